@@ -1,0 +1,18 @@
+// Names and folders for documents the program stores and opens. Opening itself needs the desktop
+// and lives in the shell (OpenDocument).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quenbal {
+
+// The Documents folder followed by "/" (always ends in the separator).
+std::string DocumentsFolder();
+// The part of `text` after its last "/" or ":"; the whole text when it has neither.
+std::string FileNameFromUrl(std::string_view text);
+// A name from outside made safe to join to a folder: the part after the last "/", "\" or ":",
+// with ".." and other names that would leave the folder refused (empty result).
+std::string SafeFileName(std::string_view text);
+
+}  // namespace quenbal

@@ -1,0 +1,48 @@
+// Start-up chores that run before any window: copying the "StartUp" folder that ships beside the
+// executable into the user's data folder, and the local configuration file.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+
+namespace quenbal {
+
+using ProblemSink = std::function<void(const std::string&)>;
+
+// Copies every file of `source` into `target`, recursing into sub-folders, never replacing a file
+// that exists already. A file that cannot be copied is skipped and reported; the rest goes on.
+// Answers the number of files copied. Nothing happens when `source` does not exist.
+int CopyStartUpFolder(const std::filesystem::path& source, const std::filesystem::path& target,
+                      const ProblemSink& report = {});
+
+// "Configuration.json" in the program's folder.
+struct LocalConfiguration {
+    std::string ambiente;    // environment text: first letter "S" (any case) means the sandbox
+    std::string impressora;  // title of the printer to make active
+    std::optional<json::Value> document;  // the parsed file, for the optional endpoint overrides
+    bool created = false;                 // this start wrote the first-start file
+    std::string problem;                  // set when an existing file could not be read or parsed
+};
+
+inline constexpr const char* kConfigurationFileName = "Configuration.json";
+
+// Reads the file, or writes the first-start file when there is none. An existing file that is not
+// a JSON object is left untouched: production and the default printer are used, and `problem` says why.
+LocalConfiguration LoadLocalConfiguration(const std::filesystem::path& programFolder,
+                                          const std::string& defaultPrinterTitle);
+// The exact first-start text: one line, keys in order, \u escapes outside ASCII.
+std::string FirstStartConfigurationText(std::string_view printerTitle);
+bool IsSandboxEnvironment(std::string_view ambiente);
+// Rewrites "impressora" in place, keeping every other member; nothing when the file is missing or
+// not a JSON object. Answers whether the file was written.
+bool SavePrinterChoice(const std::filesystem::path& programFolder, std::string_view printerTitle);
+// The first printer whose title equals `title` exactly, or -1.
+int FindPrinterByTitle(const std::vector<std::string>& titles, std::string_view title);
+
+}  // namespace quenbal
