@@ -9,8 +9,9 @@ namespace quenbal {
 
 std::string EncodeBase64Bytes(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return out;
 }
@@ -34,7 +35,8 @@ std::optional<std::string> DecodeBase64Bytes(std::string_view text) {
     }
     std::string out(compact.size() / 4 * 3, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(compact.data()), static_cast<int>(compact.size()));
+                                  reinterpret_cast<const unsigned char*>(compact.data()),
+                                  static_cast<int>(compact.size()));
     if (n < 0) {
         return std::nullopt;
     }
@@ -64,9 +66,13 @@ std::string EncodeBase64(std::string_view text) {
     return out;
 }
 
-std::string DecodeBase64(std::string_view text) { return DecodeBase64Bytes(text).value_or(std::string()); }
+std::string DecodeBase64(std::string_view text) {
+    return DecodeBase64Bytes(text).value_or(std::string());
+}
 
-std::string Base64ToStream(std::string_view text) { return DecodeBase64(text); }
+std::string Base64ToStream(std::string_view text) {
+    return DecodeBase64(text);
+}
 
 bool Base64ToFile(std::string_view text, const std::filesystem::path& path) {
     if (IsBlank(text)) {

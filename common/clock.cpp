@@ -9,7 +9,9 @@ std::mutex gMutex;
 std::shared_ptr<Clock> gInstance;
 }  // namespace
 
-std::chrono::system_clock::time_point Clock::currentTime() const { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point Clock::currentTime() const {
+    return std::chrono::system_clock::now();
+}
 
 std::shared_ptr<Clock> Clock::instance() {
     std::lock_guard lock(gMutex);
@@ -24,10 +26,16 @@ void Clock::setInstance(std::shared_ptr<Clock> clock) {
     gInstance = std::move(clock);
 }
 
-std::chrono::system_clock::time_point Clock::now() { return instance()->currentTime(); }
+std::chrono::system_clock::time_point Clock::now() {
+    return instance()->currentTime();
+}
 
-DateTime Clock::localNow() { return DateTime::FromTimePoint(now()); }
+DateTime Clock::localNow() {
+    return DateTime::FromTimePoint(now());
+}
 
-std::chrono::steady_clock::time_point Clock::monotonic() { return std::chrono::steady_clock::now(); }
+std::chrono::steady_clock::time_point Clock::monotonic() {
+    return std::chrono::steady_clock::now();
+}
 
 }  // namespace quenbal

@@ -9,7 +9,7 @@
 namespace quenbal {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Wall-clock time; tests replace it with setInstance().
@@ -28,14 +28,14 @@ public:
 
 // A clock that stands still until told to move; for tests and demos.
 class FixedClock : public Clock {
-public:
+  public:
     explicit FixedClock(std::chrono::system_clock::time_point at) : at_(at) {}
     explicit FixedClock(const DateTime& localAt) : at_(localAt.toTimePoint()) {}
     std::chrono::system_clock::time_point currentTime() const override { return at_; }
     void set(std::chrono::system_clock::time_point at) { at_ = at; }
     void advance(std::chrono::system_clock::duration by) { at_ += by; }
 
-private:
+  private:
     std::chrono::system_clock::time_point at_;
 };
 

@@ -35,7 +35,8 @@ bool DateTime::isValid() const {
     }
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int maxDay = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-    return day <= maxDay && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+    return day <= maxDay && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 &&
+           second < 60;
 }
 
 std::string FormatDateBr(const DateTime& dt) {
@@ -54,7 +55,9 @@ std::string FormatDateTimeBr(const DateTime& dt) {
     return dt.isMidnight() ? FormatDateBr(dt) : FormatDateTimeFullBr(dt);
 }
 
-std::string FormatDateTimeFullBr(const DateTime& dt) { return FormatDateBr(dt) + " " + FormatTimeBr(dt); }
+std::string FormatDateTimeFullBr(const DateTime& dt) {
+    return FormatDateBr(dt) + " " + FormatTimeBr(dt);
+}
 
 std::string FormatDateTimeIso(const DateTime& dt) {
     char buffer[48];

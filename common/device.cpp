@@ -39,9 +39,13 @@ TEXEVersionData GetExeVersionData() {
     return data;
 }
 
-std::string GetProgramID() { return GetExeVersionData().ProgramID; }
+std::string GetProgramID() {
+    return GetExeVersionData().ProgramID;
+}
 
-std::string GetProductName() { return GetExeVersionData().ProductName; }
+std::string GetProductName() {
+    return GetExeVersionData().ProductName;
+}
 
 std::int32_t VersionNumberFromText(std::string_view version) {
     const std::string digits = OnlyNumbers(version);
@@ -51,7 +55,9 @@ std::int32_t VersionNumberFromText(std::string_view version) {
     return ParseInt32(digits).value_or(-1);
 }
 
-std::int32_t AppVersionNumber() { return VersionNumberFromText(FourPartVersion()); }
+std::int32_t AppVersionNumber() {
+    return VersionNumberFromText(FourPartVersion());
+}
 
 std::string PlatformName() {
 #ifdef _WIN32

@@ -63,7 +63,9 @@ fs::path RoamingAppDataFolder() {
     return data.empty() ? Home() / ".local" / "share" : fs::path(data);
 }
 
-fs::path SdkDataFolder() { return RoamingAppDataFolder() / "talvenorSDK"; }
+fs::path SdkDataFolder() {
+    return RoamingAppDataFolder() / "talvenorSDK";
+}
 
 fs::path DocumentsPath() {
     const fs::path xdg = XdgDocuments();

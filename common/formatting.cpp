@@ -133,7 +133,9 @@ std::optional<double> ParseDecimal(std::string_view text, char separator) {
 
 }  // namespace
 
-std::optional<double> ParseDecimalBr(std::string_view text) { return ParseDecimal(Trim(text), ','); }
+std::optional<double> ParseDecimalBr(std::string_view text) {
+    return ParseDecimal(Trim(text), ',');
+}
 
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
@@ -150,7 +152,9 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
     return value;
 }
 
-std::optional<double> ParseDecimalPoint(std::string_view text) { return ParseDecimal(text, '.'); }
+std::optional<double> ParseDecimalPoint(std::string_view text) {
+    return ParseDecimal(text, '.');
+}
 
 std::optional<double> ParseJsonNumber(std::string_view text) {
     double value = 0;

@@ -1,6 +1,5 @@
 #include "common/json.h"
 
-
 #include <charconv>
 #include <cmath>
 
@@ -131,7 +130,7 @@ namespace {
 
 // Builds a Value tree from reader events; refuses nesting deeper than kMaxDepth.
 class DomBuilder : public sax::Handler {
-public:
+  public:
     bool Null() override { return put(Value()); }
     bool Bool(bool b) override { return put(Value(b)); }
     bool RawNumber(std::string_view text) override { return put(Value::RawNumber(std::string(text))); }
@@ -147,7 +146,7 @@ public:
 
     std::optional<Value> take() { return std::move(root_); }
 
-private:
+  private:
     Value* place(Value v) {
         if (stack_.empty()) {
             root_ = std::move(v);
@@ -212,7 +211,9 @@ void sax::Emit(const Value& value, Handler& handler) {
                 return true;
         }
     };
-    auto open = [&handler](const Value& v) { return v.isObject() ? handler.StartObject() : handler.StartArray(); };
+    auto open = [&handler](const Value& v) {
+        return v.isObject() ? handler.StartObject() : handler.StartArray();
+    };
     if (!value.isObject() && !value.isArray()) {
         scalar(value);
         return;
@@ -341,7 +342,7 @@ void AppendScalar(std::string& out, const Value& v, Escaping escaping) {
 
 // Writes through the same event walk as everything else; `indent` 0 means compact.
 class TextWriter : public sax::Handler {
-public:
+  public:
     TextWriter(std::string& out, Escaping escaping, int indent)
         : out_(out), escaping_(escaping), indent_(indent) {}
 
@@ -365,7 +366,7 @@ public:
     bool StartArray() override { return open('['); }
     bool EndArray() override { return close(']'); }
 
-private:
+  private:
     struct Level {
         int count = 0;
     };

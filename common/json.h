@@ -18,7 +18,7 @@ enum class Type { Null, Boolean, Number, String, Array, Object };
 struct Member;
 
 class Value {
-public:
+  public:
     Value() = default;  // null
     Value(const char* text);
     Value(std::string text);
@@ -67,7 +67,7 @@ public:
 
     bool operator==(const Value& other) const;
 
-private:
+  private:
     Type type_ = Type::Null;
     std::string text_;
     std::vector<Value> items_;

@@ -56,8 +56,14 @@ Token TokenOf(const Value& value) {
     }
 }
 
-std::int32_t IntegerOf(const Value* value) { return value ? IntegerOf(TokenOf(*value), value->text()) : 0; }
-double RealOf(const Value* value) { return value ? RealOf(TokenOf(*value), value->text()) : 0.0; }
-std::string TextOf(const Value* value) { return value ? TextOf(TokenOf(*value), value->text()) : std::string(); }
+std::int32_t IntegerOf(const Value* value) {
+    return value ? IntegerOf(TokenOf(*value), value->text()) : 0;
+}
+double RealOf(const Value* value) {
+    return value ? RealOf(TokenOf(*value), value->text()) : 0.0;
+}
+std::string TextOf(const Value* value) {
+    return value ? TextOf(TokenOf(*value), value->text()) : std::string();
+}
 
 }  // namespace quenbal::json

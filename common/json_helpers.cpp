@@ -23,7 +23,9 @@ std::int32_t JsonGetInteger(const json::Value* value, std::string_view path) {
     return json::IntegerOf(Find(value, path));
 }
 
-double JsonGetFloat(const json::Value* value, std::string_view path) { return json::RealOf(Find(value, path)); }
+double JsonGetFloat(const json::Value* value, std::string_view path) {
+    return json::RealOf(Find(value, path));
+}
 
 json::Value* JsonSetString(json::Value* object, std::string_view key, std::string_view text) {
     if (object && object->isObject() && !key.empty()) {
@@ -77,7 +79,9 @@ std::string ReadBinaryFile(const std::filesystem::path& path) {
     return std::move(content).str();
 }
 
-std::string ReadTextFile(const std::filesystem::path& path) { return DecodeText(ReadBinaryFile(path)); }
+std::string ReadTextFile(const std::filesystem::path& path) {
+    return DecodeText(ReadBinaryFile(path));
+}
 
 void WriteBinaryFile(const std::filesystem::path& path, std::string_view bytes) {
     if (path.empty()) {
@@ -97,6 +101,8 @@ void WriteBinaryFile(const std::filesystem::path& path, std::string_view bytes) 
     }
 }
 
-void WriteTextFile(const std::filesystem::path& path, std::string_view text) { WriteBinaryFile(path, text); }
+void WriteTextFile(const std::filesystem::path& path, std::string_view text) {
+    WriteBinaryFile(path, text);
+}
 
 }  // namespace quenbal

@@ -12,7 +12,7 @@ namespace quenbal::json::sax {
 
 // Returning false from any event stops the parse (or the walk) and makes it fail.
 class Handler {
-public:
+  public:
     virtual ~Handler() = default;
     virtual bool Null() = 0;
     virtual bool Bool(bool value) = 0;

@@ -70,7 +70,8 @@ bool IsSandboxEnvironment(std::string_view ambiente) {
     return !ambiente.empty() && (ambiente.front() == 's' || ambiente.front() == 'S');
 }
 
-LocalConfiguration LoadLocalConfiguration(const fs::path& programFolder, const std::string& defaultPrinterTitle) {
+LocalConfiguration LoadLocalConfiguration(const fs::path& programFolder,
+                                          const std::string& defaultPrinterTitle) {
     LocalConfiguration config;
     const fs::path file = programFolder / kConfigurationFileName;
     std::error_code ec;
@@ -81,7 +82,8 @@ LocalConfiguration LoadLocalConfiguration(const fs::path& programFolder, const s
         try {
             WriteTextFile(file, FirstStartConfigurationText(defaultPrinterTitle));
         } catch (const std::exception& e) {
-            config.problem = std::string("não foi possível criar ") + kConfigurationFileName + ": " + e.what();
+            config.problem =
+                std::string("não foi possível criar ") + kConfigurationFileName + ": " + e.what();
         }
         return config;
     }

@@ -23,8 +23,8 @@ int CopyStartUpFolder(const std::filesystem::path& source, const std::filesystem
 
 // "Configuration.json" in the program's folder.
 struct LocalConfiguration {
-    std::string ambiente;    // environment text: first letter "S" (any case) means the sandbox
-    std::string impressora;  // title of the printer to make active
+    std::string ambiente;                 // environment text: first letter "S" (any case) means the sandbox
+    std::string impressora;               // title of the printer to make active
     std::optional<json::Value> document;  // the parsed file, for the optional endpoint overrides
     bool created = false;                 // this start wrote the first-start file
     std::string problem;                  // set when an existing file could not be read or parsed

@@ -7,8 +7,8 @@ namespace {
 
 TEST(Device, VersionNumberConcatenatesTheDigits) {
     const std::pair<const char*, int> cases[] = {
-        {"2.0.1.5", 2015}, {"1.4.2.17", 14217}, {"1.10.0.0", 11000}, {"1.9.9.9", 1999},
-        {"vWindows", -1},  {"", -1},             {"99999.99999.9.9", -1},
+        {"2.0.1.5", 2015}, {"1.4.2.17", 14217},     {"1.10.0.0", 11000}, {"1.9.9.9", 1999}, {"vWindows", -1},
+        {"", -1},          {"99999.99999.9.9", -1},
     };
     for (const auto& [text, number] : cases) {
         EXPECT_EQ(VersionNumberFromText(text), number) << text;

@@ -18,9 +18,18 @@ TEST(JsonHelpers, GettersFollowTheConversionRules) {
         double real;
     };
     const Case cases[] = {
-        {"s", "abc", 0, 0},      {"i", "7", 7, 7},         {"n", "7", 7, 7},      {"f", "7.5", 0, 7.5},
-        {"fs", "7.5", 0, 7.5},   {"comma", "7,5", 0, 0},   {"t", "true", 1, 1},   {"o", "", 0, 0},
-        {"o.x[0]", "10", 10, 10}, {"o.x[1]", "y", 0, 0},   {"z", "", 0, 0},       {"missing", "", 0, 0},
+        {"s", "abc", 0, 0},
+        {"i", "7", 7, 7},
+        {"n", "7", 7, 7},
+        {"f", "7.5", 0, 7.5},
+        {"fs", "7.5", 0, 7.5},
+        {"comma", "7,5", 0, 0},
+        {"t", "true", 1, 1},
+        {"o", "", 0, 0},
+        {"o.x[0]", "10", 10, 10},
+        {"o.x[1]", "y", 0, 0},
+        {"z", "", 0, 0},
+        {"missing", "", 0, 0},
         {"big", "3000000000", 0, 3e9},
     };
     for (const Case& c : cases) {
@@ -47,10 +56,15 @@ TEST(JsonHelpers, SetStringReplacesAddKeepsBoth) {
 TEST(TextFiles, ReadDecodesByMarkThenUtf8ThenWindows1252) {
     test::TempDir dir;
     const std::pair<std::string, std::string> cases[] = {
-        {"\xEF\xBB\xBF" "ação", "ação"},
+        {"\xEF\xBB\xBF"
+         "ação",
+         "ação"},
         {"ação", "ação"},
         {"a\xE7\xE3o \x80", "ação €"},
-        {std::string("\xFF\xFE" "a\0\xE7\0", 6), "aç"},
+        {std::string("\xFF\xFE"
+                     "a\0\xE7\0",
+                     6),
+         "aç"},
         {std::string("\xFE\xFF\0a\0\xE7", 6), "aç"},
         {"", ""},
     };

@@ -13,10 +13,14 @@ TEST(JsonParse, AcceptsExactlyOneValue) {
         bool ok;
     };
     const Case cases[] = {
-        {"{}", true},          {"  \n\t{\"a\":1}  ", true}, {"[1,2]", true},      {"\"x\"", true},
-        {"7", true},           {"null", true},              {"true", true},       {"", false},
-        {"   ", false},        {"{", false},                {"{} {}", false},     {"{\"a\":1,}", false},
-        {"<html>", false},     {"[1,2", false},             {"'x'", false},       {"nul", false},
+        {"{}", true},          {"  \n\t{\"a\":1}  ", true},
+        {"[1,2]", true},       {"\"x\"", true},
+        {"7", true},           {"null", true},
+        {"true", true},        {"", false},
+        {"   ", false},        {"{", false},
+        {"{} {}", false},      {"{\"a\":1,}", false},
+        {"<html>", false},     {"[1,2", false},
+        {"'x'", false},        {"nul", false},
         {"{\"a\":01}", false}, {"\xEF\xBB\xBF{}", false},
     };
     for (const Case& c : cases) {
@@ -104,9 +108,9 @@ TEST(JsonPath, FindsMembersAndItems) {
         const char* text;  // nullptr: not found
     };
     const Case cases[] = {
-        {"login.email", "a@b"},      {"registros[0].fmp_idpk", "7"}, {"registros[1].x[1][0]", "2"},
-        {"login.missing", nullptr},  {"registros[2]", nullptr},       {"registros[x]", nullptr},
-        {"login[0]", nullptr},       {"registros.fmp_idpk", nullptr}, {"login..email", nullptr},
+        {"login.email", "a@b"},     {"registros[0].fmp_idpk", "7"},  {"registros[1].x[1][0]", "2"},
+        {"login.missing", nullptr}, {"registros[2]", nullptr},       {"registros[x]", nullptr},
+        {"login[0]", nullptr},      {"registros.fmp_idpk", nullptr}, {"login..email", nullptr},
         {"registros[]", nullptr},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,8 @@ TEST(LocalConfiguration, FirstStartWritesTheExactBytes) {
 
 TEST(LocalConfiguration, ExistingFileIsReadAndLeftUntouched) {
     test::TempDir dir;
-    const std::string text = R"({"impressora":"HP","ambiente":"Sandbox","endpoints":{"api_sandbox":"http://127.0.0.1:1/"}})";
+    const std::string text =
+        R"({"impressora":"HP","ambiente":"Sandbox","endpoints":{"api_sandbox":"http://127.0.0.1:1/"}})";
     WriteTextFile(dir / "Configuration.json", text);
     const LocalConfiguration config = LoadLocalConfiguration(dir.path(), "Default");
     EXPECT_FALSE(config.created);
@@ -60,7 +61,8 @@ TEST(LocalConfiguration, ExistingFileIsReadAndLeftUntouched) {
     EXPECT_EQ(config.impressora, "HP");
     EXPECT_TRUE(config.problem.empty());
     EXPECT_EQ(ReadTextFile(dir / "Configuration.json"), text);
-    const Endpoints endpoints = WithOverrides(DefaultEndpoints(), config.document ? &*config.document : nullptr);
+    const Endpoints endpoints =
+        WithOverrides(DefaultEndpoints(), config.document ? &*config.document : nullptr);
     EXPECT_EQ(endpoints.apiSandbox, "http://127.0.0.1:1");
     EXPECT_EQ(endpoints.apiProducao, DefaultEndpoints().apiProducao);
 }
@@ -93,7 +95,8 @@ TEST(LocalConfiguration, SavingThePrinterKeepsOtherMembers) {
     test::TempDir dir;
     EXPECT_FALSE(SavePrinterChoice(dir.path(), "X"));
     EXPECT_FALSE(fs::exists(dir / "Configuration.json"));
-    WriteTextFile(dir / "Configuration.json", R"({"ambiente":"S","impressora":"Old","endpoints":{"site":"x"}})");
+    WriteTextFile(dir / "Configuration.json",
+                  R"({"ambiente":"S","impressora":"Old","endpoints":{"site":"x"}})");
     EXPECT_TRUE(SavePrinterChoice(dir.path(), "Épson"));
     EXPECT_EQ(ReadTextFile(dir / "Configuration.json"),
               R"({"ambiente":"S","impressora":"\u00C9pson","endpoints":{"site":"x"}})");

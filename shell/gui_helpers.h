@@ -1,0 +1,50 @@
+// Small helpers that need the GUI toolkit: child look-up by class, snapshots for printing,
+// application exit and opening documents with the desktop.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+namespace quenbal {
+
+// The first direct child of `element`, in child order, that is a `T` or derives from it.
+template <class T>
+T* FindChildOfClass(const QObject* element) {
+    if (!element) {
+        return nullptr;
+    }
+    for (QObject* child : element->children()) {
+        if (T* found = qobject_cast<T*>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+// The same with the class given at run time.
+QObject* FindChildOfClass(const QObject* element, const QMetaObject& metaObject);
+
+// The element as drawn, on a transparent image of its size (device pixel ratio 1).
+QImage ControlSnapshot(QWidget* element);
+
+// Tells the application to end and closes its windows.
+void CloseApplication();
+
+// Opens a file or web address with the desktop's associated program; returns at once and does not
+// report whether that worked. Tests replace the opener to see what would have been opened.
+void OpenDocument(const std::string& pathOrUrl);
+using DocumentOpener = std::function<void(const QUrl&)>;
+void SetDocumentOpener(DocumentOpener opener);  // empty restores the desktop's
+
+// UTF-8 text at the Qt boundary.
+inline QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+inline std::string ToStdString(const QString& text) {
+    return text.toStdString();
+}
+
+}  // namespace quenbal
