@@ -1,0 +1,686 @@
+#include "sandbox/sandbox_server.h"
+
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "common/base64.h"
+#include "common/device.h"
+#include "common/formatting.h"
+#include "common/json_helpers.h"
+#include "common/text.h"
+#include "common/utf8.h"
+#include "sandbox/pages.h"
+#include "sandbox/platform.h"
+
+#ifndef QUENBAL_SANDBOX_SOURCE_DIR
+#define QUENBAL_SANDBOX_SOURCE_DIR "."
+#endif
+
+namespace quenbal::sandbox {
+
+using json::Value;
+
+std::filesystem::path DefaultResourcesDir() {
+    return std::filesystem::path(QUENBAL_SANDBOX_SOURCE_DIR) / "resources";
+}
+
+std::string RecordedRequest::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (EqualsIgnoreCaseAscii(key, name)) {
+            return value;
+        }
+    }
+    return {};
+}
+
+std::optional<FaultKind> FaultKindFromText(std::string_view text) {
+    if (text == "timeout") {
+        return FaultKind::Timeout;
+    }
+    if (text == "close") {
+        return FaultKind::Close;
+    }
+    if (text == "500") {
+        return FaultKind::ServerError;
+    }
+    if (text == "malformed") {
+        return FaultKind::Malformed;
+    }
+    if (text == "401") {
+        return FaultKind::Unauthorized;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Headers httplib adds to the request itself; they were not sent by the client.
+bool IsPseudoHeader(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+bool IsControlPath(const std::string& path) {
+    return path == "/" || path == "/favicon.ico" || path.rfind("/sandbox/", 0) == 0;
+}
+
+void SendJson(httplib::Response& res, int status, const Value& body) {
+    res.status = status;
+    res.set_content(json::WriteCompact(body), "application/json; charset=utf-8");
+}
+
+void SendAnswer(httplib::Response& res, const Answer& answer) {
+    res.status = answer.status;
+    res.set_content(answer.body, answer.contentType.c_str());
+}
+
+Value Envelope(const char* status, const std::string& mensagem = {}) {
+    Value body = Value::Object();
+    body.add("status", status);
+    if (!mensagem.empty()) {
+        body.add("mensagem", mensagem);
+    }
+    return body;
+}
+
+// A plain file name: no folders, no parent references, nothing hidden.
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.front() == '.' || name.size() > 200) {
+        return false;
+    }
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_' || c == '.';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// httplib gives handlers no way to drop a connection, so the socket is found by its two ports and
+// shut down; the answer httplib then tries to write goes nowhere.
+void DropConnection(int localPort, int remotePort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) {
+        return;
+    }
+    while (dirent* entry = readdir(dir)) {
+        auto fd = ParseInt32(entry->d_name);
+        if (!fd || *fd == dirfd(dir)) {
+            continue;
+        }
+        struct stat info {};
+        if (fstat(*fd, &info) != 0 || !S_ISSOCK(info.st_mode)) {
+            continue;
+        }
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof local;
+        socklen_t peerSize = sizeof peer;
+        if (getsockname(*fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            local.sin_family != AF_INET ||
+            getpeername(*fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+            continue;
+        }
+        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort) {
+            shutdown(*fd, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+struct SandboxServer::Impl {
+    Options options;
+    std::filesystem::path resources;
+    Platform platform;
+    httplib::Server server;
+    std::thread listener;
+    std::thread ticker;
+    int port = 0;
+    bool started = false;
+
+    mutable std::mutex mutex;  // guards everything below
+    std::condition_variable wake;
+    bool stopping = false;
+    std::vector<RecordedRequest> recorded;
+    std::vector<Fault> faults;
+    std::map<int, Value> updates;
+
+    explicit Impl(Options opts)
+        : options(std::move(opts)),
+          resources(options.resourcesDir.empty() ? DefaultResourcesDir() : options.resourcesDir),
+          platform(options.seedFile.empty() ? resources / "sandbox" / "seed.json" : options.seedFile,
+                   options.tokenLifetimeMinutes) {
+        platform.setAutopaySeconds(options.autopaySeconds);
+    }
+
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    // Waits up to `ms`, or less when the server stops.
+    void pause(int ms) {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping; });
+    }
+
+    void record(const httplib::Request& req) {
+        RecordedRequest entry;
+        entry.method = req.method;
+        entry.path = req.path;
+        if (auto mark = req.target.find('?'); mark != std::string::npos) {
+            entry.query = req.target.substr(mark + 1);
+        }
+        for (const auto& [name, value] : req.headers) {
+            if (!IsPseudoHeader(name)) {
+                entry.headers.emplace_back(name, value);
+            }
+        }
+        entry.body = req.body;
+        std::lock_guard lock(mutex);
+        recorded.push_back(std::move(entry));
+    }
+
+    std::optional<Fault> takeFault(const httplib::Request& req) {
+        std::lock_guard lock(mutex);
+        for (auto it = faults.begin(); it != faults.end(); ++it) {
+            if (req.path.rfind(it->pathPrefix, 0) != 0 ||
+                (!it->method.empty() && !EqualsIgnoreCaseAscii(it->method, req.method))) {
+                continue;
+            }
+            Fault hit = *it;
+            if (it->count > 0 && --it->count == 0) {
+                faults.erase(it);
+            }
+            return hit;
+        }
+        return std::nullopt;
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        try {
+            if (IsControlPath(req.path)) {
+                control(req, res);
+                return;
+            }
+            record(req);
+            if (auto fault = takeFault(req)) {
+                switch (fault->kind) {
+                    case FaultKind::Timeout:
+                        pause(fault->delayMs);
+                        break;  // then answer normally
+                    case FaultKind::Close:
+                        DropConnection(req.local_port, req.remote_port);
+                        res.status = 500;
+                        return;
+                    case FaultKind::ServerError:
+                        SendJson(res, 500, Envelope("erro", "Erro interno do servidor."));
+                        return;
+                    case FaultKind::Malformed:
+                        res.status = 200;
+                        res.set_content("<html><body>Service temporarily unavailable", "text/html");
+                        return;
+                    case FaultKind::Unauthorized:
+                        SendJson(
+                            res, 401,
+                            Envelope("erro", "Acesso não autorizado: token ausente, inválido ou expirado."));
+                        return;
+                }
+            }
+            serve(req, res);
+        } catch (const std::exception&) {
+            SendJson(res, 500, Envelope("erro", "Erro interno do servidor."));
+        }
+    }
+
+    void serve(const httplib::Request& req, httplib::Response& res) {
+        const std::string& path = req.path;
+        if (path.rfind("/api/v1/", 0) == 0) {
+            ApiCall call;
+            call.method = req.method;
+            call.path = path;
+            for (const auto& [name, value] : req.params) {
+                call.params.emplace(name, value);
+            }
+            call.body = req.body;
+            call.authorization = req.get_header_value("Authorization");
+            SendAnswer(res, platform.handle(call));
+            return;
+        }
+        const std::string configNode = "/Aplicativo/" + ToUpperAscii(GetProductName()) + "/";
+        if (path.rfind(configNode, 0) == 0) {
+            configDatabase(req, res, path.substr(configNode.size()));
+            return;
+        }
+        if (path.rfind("/Aplicativo/", 0) == 0) {
+            res.status = 200;
+            res.set_content("null", "application/json; charset=utf-8");
+            return;
+        }
+        if (path.rfind("/images/", 0) == 0 && req.method == "GET") {
+            image(res, path.substr(8));
+            return;
+        }
+        if (path.rfind("/qrcode/", 0) == 0 && req.method == "GET") {
+            std::string name = path.substr(8);
+            auto id = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0
+                          ? ParseInt32(name.substr(0, name.size() - 4))
+                          : std::nullopt;
+            const std::string png = id ? platform.qrPng(*id) : std::string();
+            if (png.empty()) {
+                notFound(res);
+                return;
+            }
+            res.set_content(png, "image/png");
+            return;
+        }
+        if (path.rfind("/cobranca/", 0) == 0 && req.method == "GET") {
+            auto id = ParseInt32(path.substr(10));
+            auto summary = id ? platform.chargeSummary(*id) : std::nullopt;
+            if (!summary) {
+                notFound(res);
+                return;
+            }
+            res.set_content(ChargePage(resources / "sandbox" / "pages", *summary),
+                            "text/html; charset=utf-8");
+            return;
+        }
+        if ((path == "/app" || path.rfind("/app/", 0) == 0) && req.method == "GET") {
+            res.set_content(PortalPage(resources / "sandbox" / "pages"), "text/html; charset=utf-8");
+            return;
+        }
+        notFound(res);
+    }
+
+    static void notFound(httplib::Response& res) {
+        res.status = 404;
+        res.set_content("Not Found", "text/plain");
+    }
+
+    // Documents under the product node; what is not there answers the text null, as the real
+    // service does.
+    void configDatabase(const httplib::Request& req, httplib::Response& res, const std::string& relative) {
+        res.status = 200;
+        res.set_content("null", "application/json; charset=utf-8");
+        if (req.method != "GET" || relative.size() <= 5 ||
+            relative.compare(relative.size() - 5, 5, ".json") != 0) {
+            return;
+        }
+        const std::string key = relative.substr(0, relative.size() - 5);
+        std::vector<std::string> parts;
+        for (std::size_t start = 0;;) {
+            const std::size_t slash = key.find('/', start);
+            parts.push_back(key.substr(start, slash - start));
+            if (slash == std::string::npos) {
+                break;
+            }
+            start = slash + 1;
+        }
+        for (const std::string& part : parts) {
+            if (!IsPlainName(part)) {
+                return;
+            }
+        }
+        if (parts.size() == 2 && parts[0] == PlatformName()) {
+            if (auto version = ParseInt32(parts[1])) {
+                std::lock_guard lock(mutex);
+                if (auto it = updates.find(*version); it != updates.end()) {
+                    res.set_content(json::WriteCompact(it->second), "application/json; charset=utf-8");
+                    return;
+                }
+            }
+        }
+        std::filesystem::path file = resources / "configdb";
+        for (const std::string& part : parts) {
+            file /= part;
+        }
+        file += ".json";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error)) {
+            const std::string text = ReadTextFile(file);
+            if (json::Parse(text)) {
+                res.set_content(text, "application/json; charset=utf-8");
+            }
+        }
+    }
+
+    void image(httplib::Response& res, const std::string& name) {
+        std::error_code error;
+        const std::filesystem::path file = resources / "images" / name;
+        if (!IsPlainName(name) || !std::filesystem::is_regular_file(file, error)) {
+            notFound(res);
+            return;
+        }
+        const char* type = "application/octet-stream";
+        if (name.ends_with(".svg")) {
+            type = "image/svg+xml";
+        } else if (name.ends_with(".png")) {
+            type = "image/png";
+        }
+        res.set_content(ReadBinaryFile(file), type);
+    }
+
+    // ------------------------------------------------------------------------------------------
+    // Control routes
+
+    void control(const httplib::Request& req, httplib::Response& res) {
+        const std::string& path = req.path;
+        const bool form =
+            req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+        if (path == "/" && req.method == "GET") {
+            res.set_content(PayerPage(resources / "sandbox" / "pages", platform.chargeSummaries()),
+                            "text/html; charset=utf-8");
+            return;
+        }
+        if (req.method == "POST" &&
+            (path.rfind("/sandbox/pay/", 0) == 0 || path.rfind("/sandbox/refund/", 0) == 0)) {
+            const bool paying = path.rfind("/sandbox/pay/", 0) == 0;
+            auto id = ParseInt32(path.substr(paying ? 13 : 16));
+            std::optional<Value> payer;
+            if (!form && !Trim(req.body).empty()) {
+                payer = json::Parse(req.body);
+                if (!payer || !payer->isObject()) {
+                    SendJson(res, 400,
+                             Envelope("erro", "Requisição inválida: o corpo não é um objeto JSON válido."));
+                    return;
+                }
+            }
+            std::string error = "Cobrança não encontrada.";
+            const bool done = id && (paying ? platform.pay(*id, payer ? &*payer : nullptr, &error)
+                                            : platform.refund(*id, &error));
+            if (form) {
+                // From the payer page: back to the list.
+                res.status = 303;
+                res.set_header("Location", "/");
+                return;
+            }
+            if (!done) {
+                SendJson(res, 400, Envelope("erro", error));
+                return;
+            }
+            Value body = Envelope("sucesso");
+            Value registros = Value::Array();
+            if (auto record = platform.chargeRecord(*id)) {
+                registros.push(std::move(*record));
+            }
+            body.add("registros", std::move(registros));
+            SendJson(res, 200, body);
+            return;
+        }
+        if (path == "/sandbox/requests" && req.method == "GET") {
+            SendJson(res, 200, requestsJson());
+            return;
+        }
+        if (path == "/sandbox/requests" && req.method == "DELETE") {
+            std::lock_guard lock(mutex);
+            recorded.clear();
+            SendJson(res, 200, Envelope("sucesso"));
+            return;
+        }
+        if (path == "/sandbox/faults" && req.method == "POST") {
+            addFaults(req.body, res);
+            return;
+        }
+        if (path == "/sandbox/faults" && req.method == "DELETE") {
+            std::lock_guard lock(mutex);
+            faults.clear();
+            SendJson(res, 200, Envelope("sucesso"));
+            return;
+        }
+        if (path == "/sandbox/reset" && req.method == "POST") {
+            resetAll();
+            SendJson(res, 200, Envelope("sucesso"));
+            return;
+        }
+        if (path == "/sandbox/publish-update" && req.method == "POST") {
+            auto body = json::Parse(req.body);
+            const Value* record = body ? body->find("record") : nullptr;
+            const auto version = body ? ParseInt32(JsonGetString(&*body, "version")) : std::nullopt;
+            if (!record || !record->isObject() || !version || *version <= 0) {
+                SendJson(res, 400, Envelope("erro", "Informe \"version\" (número) e \"record\" (objeto)."));
+                return;
+            }
+            {
+                std::lock_guard lock(mutex);
+                updates[*version] = *record;
+            }
+            SendJson(res, 200, Envelope("sucesso"));
+            return;
+        }
+        if (path == "/sandbox/expire-tokens" && req.method == "POST") {
+            platform.expireTokens();
+            SendJson(res, 200, Envelope("sucesso"));
+            return;
+        }
+        notFound(res);
+    }
+
+    Value requestsJson() const {
+        Value list = Value::Array();
+        std::lock_guard lock(mutex);
+        for (const RecordedRequest& r : recorded) {
+            Value entry = Value::Object();
+            entry.add("method", r.method);
+            entry.add("path", r.path);
+            entry.add("query", r.query);
+            Value headers = Value::Object();
+            for (const auto& [name, value] : r.headers) {
+                headers.add(name, utf8::IsValid(value) ? value : utf8::FromWindows1252(value));
+            }
+            entry.add("headers", std::move(headers));
+            if (utf8::IsValid(r.body)) {
+                entry.add("body", r.body);
+            } else {
+                entry.add("body_base64", EncodeBase64Bytes(r.body));
+            }
+            list.push(std::move(entry));
+        }
+        return list;
+    }
+
+    void addFaults(const std::string& text, httplib::Response& res) {
+        auto body = json::Parse(text);
+        std::vector<Value> items;
+        if (body && body->isArray()) {
+            items = body->items();
+        } else if (body && body->isObject()) {
+            items.push_back(*body);
+        }
+        if (items.empty()) {
+            SendJson(res, 400, Envelope("erro", "Requisição inválida: informe a falha como objeto JSON."));
+            return;
+        }
+        std::vector<Fault> parsed;
+        for (const Value& item : items) {
+            Fault fault;
+            auto kind = FaultKindFromText(JsonGetString(&item, "kind"));
+            fault.pathPrefix = JsonGetString(&item, "match");
+            if (!kind || fault.pathPrefix.empty() || fault.pathPrefix.front() != '/') {
+                SendJson(res, 400,
+                         Envelope("erro",
+                                  "Falha inválida: \"match\" (prefixo de caminho) e \"kind\" "
+                                  "(timeout, close, 500, malformed, 401) são obrigatórios."));
+                return;
+            }
+            fault.kind = *kind;
+            fault.method = JsonGetString(&item, "method");
+            if (item.find("count")) {
+                fault.count = JsonGetInteger(&item, "count");
+            }
+            if (item.find("delay_ms")) {
+                fault.delayMs = std::max(0, JsonGetInteger(&item, "delay_ms"));
+            }
+            if (fault.count == 0) {
+                continue;
+            }
+            parsed.push_back(std::move(fault));
+        }
+        std::lock_guard lock(mutex);
+        faults.insert(faults.end(), parsed.begin(), parsed.end());
+        SendJson(res, 200, Envelope("sucesso"));
+    }
+
+    void resetAll() {
+        platform.reset();
+        std::lock_guard lock(mutex);
+        faults.clear();
+        updates.clear();
+        recorded.clear();
+    }
+};
+
+SandboxServer::SandboxServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+SandboxServer::~SandboxServer() {
+    stop();
+}
+
+void SandboxServer::start() {
+    Impl& d = *impl_;
+    if (d.started) {
+        return;
+    }
+    // A client that goes away mid-answer must not kill the process that hosts the sandbox.
+    std::signal(SIGPIPE, SIG_IGN);
+    d.server.new_task_queue = [] { return new httplib::ThreadPool(12); };
+    d.server.set_keep_alive_timeout(3);
+    d.server.set_payload_max_length(16 * 1024 * 1024);
+    auto handler = [&d](const httplib::Request& req, httplib::Response& res) { d.handle(req, res); };
+    d.server.Get(".*", handler);
+    d.server.Post(".*", handler);
+    d.server.Put(".*", handler);
+    d.server.Patch(".*", handler);
+    d.server.Delete(".*", handler);
+    d.server.Options(".*", handler);
+    if (d.options.port == 0) {
+        d.port = d.server.bind_to_any_port("127.0.0.1");
+    } else if (d.server.bind_to_port("127.0.0.1", d.options.port)) {
+        d.port = d.options.port;
+    } else {
+        d.port = -1;
+    }
+    if (d.port <= 0) {
+        throw std::runtime_error("sandbox: cannot listen on 127.0.0.1:" + std::to_string(d.options.port));
+    }
+    d.platform.setBaseUrl(d.baseUrl());
+    {
+        std::lock_guard lock(d.mutex);
+        d.stopping = false;
+    }
+    d.listener = std::thread([&d] { d.server.listen_after_bind(); });
+    d.ticker = std::thread([&d] {
+        while (true) {
+            {
+                std::unique_lock lock(d.mutex);
+                if (d.wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return d.stopping; })) {
+                    return;
+                }
+            }
+            d.platform.payDue();
+        }
+    });
+    // The socket already accepts connections; wait until the loop runs so stop() cannot race it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!d.server.is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    d.started = true;
+}
+
+void SandboxServer::stop() {
+    Impl& d = *impl_;
+    if (!d.started) {
+        return;
+    }
+    {
+        std::lock_guard lock(d.mutex);
+        d.stopping = true;
+    }
+    d.wake.notify_all();
+    d.server.stop();
+    if (d.listener.joinable()) {
+        d.listener.join();
+    }
+    if (d.ticker.joinable()) {
+        d.ticker.join();
+    }
+    d.started = false;
+}
+
+int SandboxServer::port() const {
+    return impl_->port;
+}
+
+std::string SandboxServer::baseUrl() const {
+    return impl_->baseUrl();
+}
+
+std::vector<RecordedRequest> SandboxServer::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->recorded;
+}
+
+void SandboxServer::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->recorded.clear();
+}
+
+bool SandboxServer::pay(int idpk, const Value* payer, std::string* error) {
+    return impl_->platform.pay(idpk, payer, error);
+}
+
+bool SandboxServer::refund(int idpk, std::string* error) {
+    return impl_->platform.refund(idpk, error);
+}
+
+std::optional<Value> SandboxServer::charge(int idpk) const {
+    return impl_->platform.chargeRecord(idpk);
+}
+
+void SandboxServer::addFault(Fault fault) {
+    if (fault.count == 0) {
+        return;
+    }
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.push_back(std::move(fault));
+}
+
+void SandboxServer::clearFaults() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+void SandboxServer::reset() {
+    impl_->resetAll();
+}
+
+void SandboxServer::publishUpdate(int versionNumber, Value record) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->updates[versionNumber] = std::move(record);
+}
+
+void SandboxServer::setTokenLifetimeMinutes(int minutes) {
+    impl_->platform.setTokenLifetimeMinutes(minutes);
+}
+
+void SandboxServer::expireTokens() {
+    impl_->platform.expireTokens();
+}
+
+std::string SandboxServer::issueToken(const std::string& email) {
+    return impl_->platform.issueToken(email);
+}
+
+}  // namespace quenbal::sandbox

@@ -1,0 +1,102 @@
+// The local sandbox platform: an HTTP server on 127.0.0.1 that stands in for the payments
+// platform (/api/v1/), the configuration database (/Aplicativo/<PRODUCT>/) and the image bucket
+// (/images/), with a payer simulator for people (GET /) and control routes for tests (/sandbox/).
+// A development and test tool; the program never links it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/json.h"
+
+namespace quenbal::sandbox {
+
+struct Options {
+    int port = 0;                        // 0: any free port
+    std::filesystem::path seedFile;      // empty: resources/sandbox/seed.json of the source tree
+    std::filesystem::path resourcesDir;  // empty: resources/ of the source tree
+    int autopaySeconds = -1;             // pay every new charge this long after creation; -1: never
+    int tokenLifetimeMinutes = 60;
+};
+
+std::filesystem::path DefaultResourcesDir();
+
+// One request as it arrived (control routes are not recorded).
+struct RecordedRequest {
+    std::string method;
+    std::string path;   // decoded
+    std::string query;  // raw, as sent after "?"
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The first header of that name (case-insensitive), or empty.
+    std::string header(std::string_view name) const;
+};
+
+enum class FaultKind {
+    Timeout,       // answer normally, but only after `delayMs`
+    Close,         // drop the connection without an answer
+    ServerError,   // HTTP 500 with an error envelope
+    Malformed,     // HTTP 200 whose body is not JSON
+    Unauthorized,  // HTTP 401 "Unauthorized"
+};
+
+struct Fault {
+    std::string pathPrefix;  // matches requests whose path starts with it
+    std::string method;      // empty: any method
+    int count = 1;           // how many requests it hits; negative: every one until reset
+    FaultKind kind = FaultKind::ServerError;
+    int delayMs = 30000;  // for Timeout
+};
+
+// "timeout", "close", "500", "malformed", "401".
+std::optional<FaultKind> FaultKindFromText(std::string_view text);
+
+class SandboxServer {
+  public:
+    // Reads the seed; throws std::runtime_error when it is missing or invalid.
+    explicit SandboxServer(Options options = {});
+    ~SandboxServer();
+    SandboxServer(const SandboxServer&) = delete;
+    SandboxServer& operator=(const SandboxServer&) = delete;
+
+    // Returns once the server accepts connections on 127.0.0.1. Throws std::runtime_error when
+    // the port cannot be bound.
+    void start();
+    // Stops accepting, ends delayed answers early and joins every thread. Safe to call twice.
+    void stop();
+    int port() const;
+    std::string baseUrl() const;  // http://127.0.0.1:PORT
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+    // Payer simulation; false with the reason in `error` when the charge cannot be paid/refunded.
+    bool pay(int idpk, const json::Value* payer = nullptr, std::string* error = nullptr);
+    bool refund(int idpk, std::string* error = nullptr);
+    // The charge's full query record, or nothing.
+    std::optional<json::Value> charge(int idpk) const;
+
+    void addFault(Fault fault);
+    void clearFaults();
+    // Back to the seed: charges, tokens, push registrations, faults, published updates and the
+    // request record.
+    void reset();
+    // Publishes an update record under the configuration database's LINUX/<version>.json.
+    void publishUpdate(int versionNumber, json::Value record);
+
+    void setTokenLifetimeMinutes(int minutes);
+    void expireTokens();
+    // A live token for the seed user with this e-mail; empty when there is none.
+    std::string issueToken(const std::string& email);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quenbal::sandbox
