@@ -1,0 +1,142 @@
+#include "store/session_store.h"
+
+#include "client/firebase.h"
+#include "common/formatting.h"
+#include "common/text.h"
+
+namespace quenbal::store {
+
+namespace {
+
+// An identifier travels as text; bound as the integer it spells, or as the text itself, which
+// then matches no integer key. It never becomes part of the statement.
+TValue IdentifierValue(const std::string& text) {
+    if (const auto number = ParseInt32(Trim(text))) {
+        return std::int64_t{*number};
+    }
+    return text;
+}
+
+// A probe found a record: an answer with a body other than "null". An HTTP error status counts
+// as no record, so a server that answers every path with an error page does not keep the probe
+// going for ever.
+bool HasRecord(const talvenor::api::IResponsePtr& response) {
+    if (!response) {
+        return false;
+    }
+    if (const auto* http = response->GetResponse();
+        http && (http->StatusCode < 200 || http->StatusCode > 299)) {
+        return false;
+    }
+    return Trim(response->GetResponseData()) != "null";
+}
+
+std::string UpdateRecordPath(std::int64_t number) {
+    return "/" + PlatformName() + "/" + std::to_string(number) + ".json";
+}
+
+}  // namespace
+
+TSessionStore::TSessionStore(talvenor::TFirebase* firebase, std::int32_t versionNumber)
+    : dbStructure(conexao, firebase, versionNumber),
+      qrUsuario(conexao),
+      qrUsuarioEmpresa(conexao),
+      qrUsuarioTipoPermissao(conexao),
+      qrFinanceiroConta(conexao),
+      firebase_(firebase) {
+    qrUsuario.setSql("select * from usuario us");
+    qrUsuarioEmpresa.setSql(
+        "select * from usuario_empresa UE left outer join empresa e on e.emp_idpk = ue.use_empresa_idpk");
+    qrUsuarioTipoPermissao.setSql("select * from usuario_tipo_permissao");
+    qrFinanceiroConta.setSql("select * from financeiro_conta");
+}
+
+TSessionStore::~TSessionStore() = default;
+
+std::unique_ptr<TQuery> TSessionStore::AbrirQuery(TConnection* connection, std::string_view statement) {
+    return store::AbrirQuery(connection ? *connection : conexao, statement);
+}
+
+void TSessionStore::SetUsuario(const std::string& usuarioIdpk) {
+    if (!usuarioIdpk.empty()) {
+        qrUsuario.setSql("select * from usuario where (usu_idpk = :usu_idpk)");
+        qrUsuario.setParam("usu_idpk", IdentifierValue(usuarioIdpk));
+        qrUsuario.open();
+    } else {
+        qrUsuario.open("select * from usuario where (login_automatico = 'S')");
+    }
+    if (qrUsuario.recordCount() == 0) {
+        qrUsuario.close();
+        qrUsuarioEmpresa.close();
+        qrUsuarioTipoPermissao.close();
+        return;
+    }
+
+    qrUsuarioEmpresa.setSql(
+        "select * from usuario_empresa ue left outer join empresa e on e.emp_idpk = ue.use_empresa_idpk "
+        "where (use_usuario_idpk = :usu_idpk) and (padrao = 'S')");
+    qrUsuarioEmpresa.setParam("usu_idpk", qrUsuario.field("usu_idpk").value());
+    qrUsuarioEmpresa.open();
+    if (qrUsuarioEmpresa.recordCount() == 0) {
+        qrUsuarioEmpresa.close();
+        return;
+    }
+    const TValue empresa = qrUsuarioEmpresa.field("use_empresa_idpk").value();
+    const TValue usuarioTipo = qrUsuarioEmpresa.field("use_usuario_tipo_idpk").value();
+
+    qrUsuarioTipoPermissao.setSql(
+        "select * from usuario_tipo_permissao "
+        "where (upp_empresa_idpk = :empresa) and (upp_usuario_tipo_idpk = :usuario_tipo)");
+    qrUsuarioTipoPermissao.setParam("empresa", empresa);
+    qrUsuarioTipoPermissao.setParam("usuario_tipo", usuarioTipo);
+    qrUsuarioTipoPermissao.open();
+
+    qrFinanceiroConta.setSql(
+        "select * from financeiro_conta where (fco_empresa_idpk = :empresa) and (conta_selecionada = 'S')");
+    qrFinanceiroConta.setParam("empresa", empresa);
+    qrFinanceiroConta.open();
+}
+
+void TSessionStore::DatabaseClear() {
+    if (qrUsuario.active()) {
+        qrUsuario.close();
+    }
+    for (const char* statement :
+         {"delete from financeiro_conta", "delete from usuario_tipo_permissao", "delete from usuario_empresa",
+          "delete from usuario", "delete from empresa", "delete from filial"}) {
+        ExecuteStatement(conexao, statement);
+    }
+}
+
+std::optional<json::Value> TSessionStore::TemAtualizacao() {
+    try {
+        dbStructure.Connect();
+    } catch (...) {
+        // The update check goes on without the local database; its first query will say why.
+    }
+    if (!firebase_) {
+        return std::nullopt;
+    }
+
+    std::int64_t number = std::int64_t{dbStructure.VersionNumber()} + 1;
+    talvenor::api::IResponsePtr response;
+    try {
+        response = firebase_->get(UpdateRecordPath(number));
+    } catch (...) {
+        return std::nullopt;
+    }
+
+    std::optional<json::Value> candidate;
+    while (HasRecord(response)) {
+        candidate = json::Parse(response->GetResponseData());
+        if (!candidate) {
+            // Not a record at all (a portal page, say): nothing usable, and nothing to walk on to.
+            break;
+        }
+        ++number;
+        response = firebase_->get(UpdateRecordPath(number));
+    }
+    return candidate;
+}
+
+}  // namespace quenbal::store
