@@ -1,0 +1,33 @@
+// Small functions the client library shares: JSON pairs, text files, query parameters.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+
+namespace talvenor::api {
+
+// With an object and a non-empty key: drops the first pair named `key` (if any) and appends `key`
+// with the string `value`. Returns `object`.
+quenbal::json::Value* JsonSubstituirPar(quenbal::json::Value* object, std::string_view key,
+                                        std::string_view value);
+
+// The whole text of a file as UTF-8, decoded by its byte-order mark (UTF-8 when valid and the
+// tills' code page otherwise when it has none). Empty when the file does not exist; read errors
+// throw.
+std::string LerArquivoTexto(const std::filesystem::path& path);
+
+// Creates the file's folders and writes `text` as UTF-8 without a byte-order mark, replacing the
+// file. Nothing for an empty path; write errors throw.
+void SalvarArquivoTexto(const std::filesystem::path& path, std::string_view text);
+
+// Joins query parameters with "&", skipping a blank side: ("a=1", "b=2") -> "a=1&b=2",
+// ("a=1", " ") -> "a=1", ("", "b=2") -> "b=2".
+std::string ConcatenarParametro(std::string_view text, std::string_view param);
+
+// Appends `name` with the floating-point number `value`. Returns `object`.
+quenbal::json::Value* JsonAdicionarNumero(quenbal::json::Value* object, std::string_view name, double value);
+
+}  // namespace talvenor::api

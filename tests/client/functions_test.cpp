@@ -1,0 +1,110 @@
+#include "client/functions.h"
+
+#include <gtest/gtest.h>
+
+#include "client/mime.h"
+#include "common/json_helpers.h"
+#include "tests/support/temp_dir.h"
+
+namespace talvenor::api {
+namespace {
+
+using quenbal::json::Value;
+using quenbal::json::WriteCompact;
+
+TEST(Functions, ConcatenarParametro) {
+    struct Case {
+        const char* text;
+        const char* param;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a=1", "b=2", "a=1&b=2"}, {"a=1", "", "a=1"},   {"a=1", " \t", "a=1"},
+        {"", "b=2", "b=2"},        {"  ", "b=2", "b=2"}, {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConcatenarParametro(c.text, c.param), c.expected)
+            << '"' << c.text << "\" + \"" << c.param << '"';
+    }
+}
+
+TEST(Functions, JsonSubstituirParReplacesTheFirstPair) {
+    Value object = Value::Object();
+    object.add("a", 1).add("b", 2).add("a", 3);
+    EXPECT_EQ(JsonSubstituirPar(&object, "a", "novo"), &object);
+    EXPECT_EQ(WriteCompact(object), R"({"b":2,"a":3,"a":"novo"})");
+    JsonSubstituirPar(&object, "c", "ç");
+    EXPECT_EQ(WriteCompact(object), R"({"b":2,"a":3,"a":"novo","c":"\u00E7"})");
+    JsonSubstituirPar(&object, "", "x");
+    EXPECT_EQ(object.size(), 4u);
+    EXPECT_EQ(JsonSubstituirPar(nullptr, "a", "x"), nullptr);
+}
+
+TEST(Functions, JsonAdicionarNumeroAppends) {
+    Value object = Value::Object();
+    object.add("valor", "texto");
+    EXPECT_EQ(JsonAdicionarNumero(&object, "valor", 12.5), &object);
+    JsonAdicionarNumero(&object, "zero", 0);
+    EXPECT_EQ(WriteCompact(object), R"({"valor":"texto","valor":12.5,"zero":0})");
+    EXPECT_EQ(JsonAdicionarNumero(nullptr, "x", 1), nullptr);
+}
+
+TEST(Functions, TextFiles) {
+    quenbal::test::TempDir dir;
+    const auto file = dir / "talvenorSDK/conta@exemplo.com/P_login.json";
+    SalvarArquivoTexto(file, R"({"nome":"Conceição"})");
+    EXPECT_EQ(quenbal::ReadBinaryFile(file), R"({"nome":"Conceição"})");  // UTF-8, no byte-order mark
+    EXPECT_EQ(LerArquivoTexto(file), R"({"nome":"Conceição"})");
+    SalvarArquivoTexto(file, "curto");
+    EXPECT_EQ(LerArquivoTexto(file), "curto");
+    SalvarArquivoTexto("", "nada");  // no path, nothing written
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"utf8-bom",
+         "\xEF\xBB\xBF"
+         "a\xC3\xA7",
+         "aç"},
+        {"utf16le-bom",
+         std::string("\xFF\xFE"
+                     "a\0\xE7\0",
+                     6),
+         "aç"},
+        {"utf16be-bom", std::string("\xFE\xFF\0a\0\xE7", 6), "aç"},
+        {"no-bom-utf8", "a\xC3\xA7", "aç"},
+    };
+    for (const Case& c : cases) {
+        quenbal::WriteBinaryFile(dir / c.name, c.bytes);
+        EXPECT_EQ(LerArquivoTexto(dir / c.name), c.text) << c.name;
+    }
+    EXPECT_EQ(LerArquivoTexto(dir / "nao-existe.json"), "");
+}
+
+TEST(Functions, MimeTypeByExtension) {
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"foto.png", "image/png"},
+        {"FOTO.JPG", "image/jpeg"},
+        {"recibo.final.pdf", "application/pdf"},
+        {"/tmp/pasta.com.ponto/arquivo", "application/octet-stream"},
+        {"C:\\dados.x\\arquivo", "application/octet-stream"},
+        {"sem-extensao", "application/octet-stream"},
+        {"termina.", "application/octet-stream"},
+        {"dados.xyz", "application/octet-stream"},
+        {"retorno.json", "application/json"},
+        {"", "application/octet-stream"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MimeTypeFromFileName(c.name), c.type) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace talvenor::api

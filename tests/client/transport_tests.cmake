@@ -1,0 +1,5 @@
+# The HTTP transport, the configuration-database client and the library's small functions, against
+# real loopback servers.
+list(APPEND CLIENT_TEST_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/functions_test.cpp
+)
