@@ -10,7 +10,20 @@
 //               to the resource events and never throw; the result is then empty.
 //
 // An instance serves one request at a time (a mutex spans the whole request, header queue
-// included) and keeps one curl handle, so consecutive requests reuse the connection.
+// included) and keeps one curl handle, so consecutive requests reuse the connection. The Platform
+// queue is kept per calling thread: the services queue their header and send on the same thread,
+// so two tasks sharing the instance never send or clear each other's headers.
+//
+// Headers: with nothing queued, "Content-Type" and "Accept" (application/json) and Authorization
+// (as stored) go out; with anything queued, only the queued lines. curl's own "Accept" and body
+// content type are suppressed, except the multipart content type, which a form needs.
+// Time-outs: TimeoutRequest bounds connecting; TimeoutResponse (and SendTimeOut while sending) is
+// the longest wait without progress, checked about once a second, so a large download that keeps
+// flowing is never cut; 0 or less means no limit. A new value applies from the next request.
+// Defaults left to us: up to 5 redirects, never from https to http; no cookies; no compression;
+// proxies from the usual environment variables; user agent "<product>/<version>". TLS never goes
+// below 1.2 and peer and host are always verified; the CA bundle named by the endpoints'
+// "ca_file" is trusted besides the system's store. Nothing is ever logged.
 #pragma once
 
 #include <filesystem>
@@ -37,7 +50,7 @@ struct THttpResponse {
 };
 
 class IResponse {
-public:
+  public:
     virtual ~IResponse() = default;
     // Null when the answer did not come over HTTP (a login answered from the local cache).
     virtual const THttpResponse* GetResponse() const = 0;
@@ -47,7 +60,7 @@ public:
 using IResponsePtr = std::shared_ptr<IResponse>;
 
 class TResponse : public IResponse {
-public:
+  public:
     TResponse(std::optional<THttpResponse> response, std::string data)
         : response_(std::move(response)), data_(std::move(data)) {}
     static IResponsePtr New(std::optional<THttpResponse> pResponse, std::string pResponseData) {
@@ -56,15 +69,16 @@ public:
     const THttpResponse* GetResponse() const override { return response_ ? &*response_ : nullptr; }
     const std::string& GetResponseData() const override { return data_; }
 
-private:
+  private:
     std::optional<THttpResponse> response_;
     std::string data_;
 };
 
 // A failure of the HTTP client itself: no network, name resolution, refused connection, TLS
-// failure, time-out. Thrown by the Firebase and Platform uses; caught inside the Resource use.
+// failure, time-out, or a download file that cannot be written. Thrown by the Firebase and
+// Platform uses; caught inside the Resource use.
 class TransportError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -83,7 +97,8 @@ using TSecureProtocols = unsigned;
 enum class TApiVariant { Firebase, Platform, Resource };
 
 // Platform events.
-using TOnCommunicationError = std::function<void(IResponsePtr Response, int StatusCode, const std::string& StatusMessage)>;
+using TOnCommunicationError =
+    std::function<void(IResponsePtr Response, int StatusCode, const std::string& StatusMessage)>;
 using TOnUnauthorized = std::function<void()>;
 // Resource events.
 using TOnResourceInternalError = std::function<void(const std::string& error)>;
@@ -99,9 +114,10 @@ struct StreamBody {  // bytes of an in-memory stream, sent as the multipart part
 };
 
 class IApi {
-public:
+  public:
     virtual ~IApi() = default;
-    // Queues "name=value" for the next request when both are non-empty.
+    // Queues "name=value" for the next request when both are non-empty. A CR, LF or NUL in either
+    // throws std::invalid_argument: it would smuggle further headers into the request.
     virtual std::shared_ptr<IApi> HeaderCustom(const std::string& pColumn, const std::string& pValue) = 0;
     virtual IResponsePtr Put(const std::string& pCurl, const quenbal::json::Value* pParam) = 0;
     virtual IResponsePtr Put(const std::string& pCurl, const TextBody* pParam) = 0;
@@ -111,12 +127,15 @@ public:
     virtual IResponsePtr Post(const std::string& pCurl, const std::vector<std::string>* pParam) = 0;
     virtual IResponsePtr Post(const std::string& pCurl, const TextBody* pParam) = 0;
     // Multipart with one part "files"; nothing is sent (empty result) without a stream.
-    virtual IResponsePtr Post(const std::string& pCurl, const StreamBody* pParam, const std::string& pFileName) = 0;
+    virtual IResponsePtr Post(const std::string& pCurl, const StreamBody* pParam,
+                              const std::string& pFileName) = 0;
     // Multipart with "main"="true" and the file part "file"; nothing is sent when the file is missing.
     virtual IResponsePtr PostFile(const std::string& pCurl, const std::filesystem::path& pParamFilePath) = 0;
     virtual IResponsePtr Patch(const std::string& pCurl, const TextBody* pParam) = 0;
     virtual IResponsePtr Patch(const std::string& pCurl, const quenbal::json::Value* pParam) = 0;
-    // Folders created, an existing file replaced; the result's data is pSaveFile.
+    // Folders created, an existing file replaced; the result's data is pSaveFile. Platform and
+    // Resource write the body as it comes (an error page too) and leave an empty file when the
+    // transfer breaks; Firebase writes the file only for a non-empty answer.
     virtual IResponsePtr DownloadFile(const std::string& pCurl, const std::filesystem::path& pSaveFile) = 0;
     virtual IResponsePtr Get(const std::string& pCurl) = 0;
     virtual std::shared_ptr<IApi> SetSecureProtocols(TSecureProtocols Value) = 0;
@@ -125,12 +144,13 @@ public:
 using IApiPtr = std::shared_ptr<IApi>;
 
 class TApi : public IApi, public std::enable_shared_from_this<TApi> {
-public:
+  public:
     TApi(TApiVariant variant, std::string pAuthorization, int pRequestTimeOut, int pResponseTimeout);
     ~TApi() override;
     TApi(const TApi&) = delete;
     TApi& operator=(const TApi&) = delete;
 
+    // Use New: HeaderCustom and the other chaining calls hand out shared_from_this().
     static std::shared_ptr<TApi> New(TApiVariant variant, std::string pAuthorization, int pRequestTimeOut,
                                      int pResponseTimeout);
 
@@ -142,7 +162,8 @@ public:
     IResponsePtr Post(const std::string& pCurl, const quenbal::json::Value* pParam) override;
     IResponsePtr Post(const std::string& pCurl, const std::vector<std::string>* pParam) override;
     IResponsePtr Post(const std::string& pCurl, const TextBody* pParam) override;
-    IResponsePtr Post(const std::string& pCurl, const StreamBody* pParam, const std::string& pFileName) override;
+    IResponsePtr Post(const std::string& pCurl, const StreamBody* pParam,
+                      const std::string& pFileName) override;
     IResponsePtr PostFile(const std::string& pCurl, const std::filesystem::path& pParamFilePath) override;
     IResponsePtr Patch(const std::string& pCurl, const TextBody* pParam) override;
     IResponsePtr Patch(const std::string& pCurl, const quenbal::json::Value* pParam) override;
@@ -165,12 +186,14 @@ public:
     void SetTimeoutRequest(int milliseconds);
     int TimeoutResponse() const;
     void SetTimeoutResponse(int milliseconds);
+    // Starts equal to the response time-out.
     int SendTimeOut() const;
     void SetSendTimeOut(int milliseconds);
-    // The queued header lines ("name=value"), for inspection.
+    // The lines the caller's next request would send ("name=value"); for Platform, the calling
+    // thread's own.
     std::vector<std::string> Header() const;
 
-private:
+  private:
     struct Impl;
     TApiVariant variant_;
     std::unique_ptr<Impl> impl_;
