@@ -11,7 +11,7 @@
 namespace talvenor {
 
 class TFirebase {
-public:
+  public:
     // `url` is the service's endpoint; everything is read under url + "/Aplicativo/" + the product
     // name in upper case.
     explicit TFirebase(const std::string& url);
@@ -25,7 +25,7 @@ public:
 
     const std::string& BaseUrl() const { return FBaseUrl; }
 
-private:
+  private:
     std::shared_ptr<api::TApi> FApi;
     std::string FBaseUrl;
 };
