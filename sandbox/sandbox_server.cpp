@@ -70,6 +70,30 @@ bool IsPseudoHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
+// The query of a request target, decoded as forms are: "%20" and "+" both become a space.
+std::multimap<std::string, std::string> QueryParams(const std::string& target) {
+    std::multimap<std::string, std::string> params;
+    const auto mark = target.find('?');
+    if (mark == std::string::npos) {
+        return params;
+    }
+    std::string_view rest = std::string_view(target).substr(mark + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        if (pair.empty()) {
+            continue;
+        }
+        const auto equals = pair.find('=');
+        const std::string name(pair.substr(0, equals));
+        const std::string value(equals == std::string_view::npos ? std::string_view()
+                                                                 : pair.substr(equals + 1));
+        params.emplace(httplib::detail::decode_url(name, true), httplib::detail::decode_url(value, true));
+    }
+    return params;
+}
+
 bool IsControlPath(const std::string& path) {
     return path == "/" || path == "/favicon.ico" || path.rfind("/sandbox/", 0) == 0;
 }
@@ -251,9 +275,7 @@ struct SandboxServer::Impl {
             ApiCall call;
             call.method = req.method;
             call.path = path;
-            for (const auto& [name, value] : req.params) {
-                call.params.emplace(name, value);
-            }
+            call.params = QueryParams(req.target);
             call.body = req.body;
             call.authorization = req.get_header_value("Authorization");
             SendAnswer(res, platform.handle(call));
