@@ -62,7 +62,7 @@ std::string Template(const std::filesystem::path& pagesDir, const char* name) {
     return text;
 }
 
-std::string Money(std::int64_t cents) {
+std::string MoneyText(std::int64_t cents) {
     return "R$ " + FormatMoney(static_cast<double>(cents) / 100.0);
 }
 
@@ -95,7 +95,7 @@ std::string PayerPage(const std::filesystem::path& pagesDir, const std::vector<C
         rows += "<tr><td class=\"num\">" + id + "</td><td>" + HtmlEscape(c.data) + "</td><td>" +
                 HtmlEscape(c.empresa) + "<div class=\"sub\">" + HtmlEscape(c.conta) + "</div></td><td>" +
                 HtmlEscape(c.usuario) + "</td><td>" + HtmlEscape(c.descricao) + "</td><td class=\"num\">" +
-                HtmlEscape(Money(c.cents)) + "</td><td><span class=\"status " + StatusClass(c.status) +
+                HtmlEscape(MoneyText(c.cents)) + "</td><td><span class=\"status " + StatusClass(c.status) +
                 "\">" + HtmlEscape(c.status) + "</span><div class=\"sub\">" + HtmlEscape(c.pagador) +
                 "</div></td><td><a href=\"/cobranca/" + id + "\">ver</a></td><td>" + action + "</td></tr>\n";
     }
@@ -110,7 +110,7 @@ std::string PayerPage(const std::filesystem::path& pagesDir, const std::vector<C
 std::string ChargePage(const std::filesystem::path& pagesDir, const ChargeSummary& c) {
     return FillTemplate(Template(pagesDir, "cobranca.html"), {{"idpk", std::to_string(c.idpk)},
                                                               {"empresa", HtmlEscape(c.empresa)},
-                                                              {"valor", HtmlEscape(Money(c.cents))},
+                                                              {"valor", HtmlEscape(MoneyText(c.cents))},
                                                               {"descricao", HtmlEscape(c.descricao)},
                                                               {"status", HtmlEscape(c.status)},
                                                               {"status_classe", StatusClass(c.status)},

@@ -15,24 +15,9 @@
 
 #include "common/date_time.h"
 #include "common/json.h"
+#include "sandbox/answers.h"
 
 namespace quenbal::sandbox {
-
-// One answer: HTTP status and body text.
-struct Answer {
-    int status = 200;
-    std::string body;
-    std::string contentType = "application/json; charset=utf-8";
-};
-
-// One platform call, already decoded by the HTTP layer.
-struct ApiCall {
-    std::string method;                              // GET, POST, ...
-    std::string path;                                // decoded path, beginning with /api/v1/
-    std::multimap<std::string, std::string> params;  // decoded query parameters
-    std::string body;
-    std::string authorization;  // value of the Authorization header, as sent
-};
 
 // What the payer page lists about one charge.
 struct ChargeSummary {

@@ -541,8 +541,10 @@ struct SandboxServer::Impl {
             if (item.find("count")) {
                 fault.count = JsonGetInteger(&item, "count");
             }
-            if (item.find("delay_ms")) {
-                fault.delayMs = std::max(0, JsonGetInteger(&item, "delay_ms"));
+            for (const char* key : {"delay_ms", "delay"}) {
+                if (item.find(key)) {
+                    fault.delayMs = std::max(0, JsonGetInteger(&item, key));
+                }
             }
             if (fault.count == 0) {
                 continue;

@@ -135,6 +135,8 @@ TEST_F(PixTest, RefusesBadChargesWithAnErrorEnvelope) {
         {company2, R"({"registros":[{"fmp_financeiro_conta_idpk2":"202","fmp_valor":-5}]})"},
         {company2, R"({"registros":[{"fmp_financeiro_conta_idpk2":"202"}]})"},
         {company2, R"({"registros":[{"fmp_financeiro_conta_idpk2":"202","fmp_valor":"dez"}]})"},
+        {company2, R"({"registros":[{"fmp_financeiro_conta_idpk2":"202","fmp_valor":1e300}]})"},
+        {company2, R"({"registros":[{"fmp_financeiro_conta_idpk2":"202","fmp_valor":0.004}]})"},
         {company2, R"({"registros":[{"fmp_financeiro_conta_idpk2":"999","fmp_valor":10}]})"},
         {company2,
          R"({"registros":[{"fmp_financeiro_conta_idpk2":"101","fmp_valor":10}]})"},        // other company
