@@ -371,9 +371,10 @@ struct SandboxServer::Impl {
         file += ".json";
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error)) {
-            const std::string text = ReadTextFile(file);
-            if (json::Parse(text)) {
-                res.set_content(text, "application/json; charset=utf-8");
+            // Compact, as the real service answers: the initial database record must be exactly
+            // a quoted string, with no line break after it.
+            if (auto document = json::Parse(ReadTextFile(file))) {
+                res.set_content(json::WriteCompact(*document), "application/json; charset=utf-8");
             }
         }
     }

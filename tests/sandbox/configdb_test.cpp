@@ -32,6 +32,7 @@ TEST_F(ConfigDbTest, InitialRecordAndUpgradeBuildTheLocalSchema) {
     ASSERT_EQ(initial.status, 200);
     ASSERT_TRUE(initial.json.isString()) << initial.body.substr(0, 80);
     ASSERT_EQ(initial.body.front(), '"');
+    ASSERT_EQ(initial.body.back(), '"') << "the client strips exactly the first and last character";
     auto bytes = DecodeBase64Bytes(initial.body.substr(1, initial.body.size() - 2));
     ASSERT_TRUE(bytes);
     ASSERT_GE(bytes->size(), 100u);
