@@ -1,7 +1,14 @@
 #include "common/folders.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -92,6 +99,30 @@ bool CreateOwnerOnlyFolders(const fs::path& folder) {
 void MakeOwnerOnly(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+}
+
+void WriteOwnerOnlyFile(const fs::path& file, std::string_view bytes) {
+    if (file.has_parent_path() && !CreateOwnerOnlyFolders(file.parent_path())) {
+        throw std::runtime_error("cannot create " + file.parent_path().string());
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);  // an older file may have had wider rights
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot write " + file.string());
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 }  // namespace quenbal

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quenbal {
 
@@ -21,4 +22,10 @@ bool CreateOwnerOnlyFolders(const std::filesystem::path& folder);
 // Restricts an existing file to its owner (0600).
 void MakeOwnerOnly(const std::filesystem::path& file);
 
+}  // namespace quenbal
+
+namespace quenbal {
+// Writes `bytes` to a file readable and writable by its owner only (0600 from creation on),
+// creating owner-only folders as needed. Errors throw std::runtime_error.
+void WriteOwnerOnlyFile(const std::filesystem::path& file, std::string_view bytes);
 }  // namespace quenbal
