@@ -32,22 +32,35 @@ class CloseOnExit {
     TConnection& connection_;
 };
 
-// Writes the initial database. The bytes go to a side file first, so an interrupted write never
-// leaves a partial database behind that a later start would take for a good one.
+// Writes the initial database, owner-only from the start. The bytes go to a side file first, so
+// an interrupted write never leaves a partial database behind that a later start would take for a
+// good one.
 void WriteInitialDatabase(std::string_view base64, const fs::path& path) {
-    CreateOwnerOnlyFolders(path.parent_path());
+    if (IsBlank(base64)) {
+        return;
+    }
+    const auto bytes = DecodeBase64Bytes(base64);
+    if (!bytes) {
+        return;  // not base64: no file, as with no record at all
+    }
     fs::path partial = path;
     partial += ".partial";
-    std::error_code ec;
     try {
-        if (!Base64ToFile(base64, partial)) {
-            return;
-        }
-        MakeOwnerOnly(partial);
+        WriteOwnerOnlyFile(partial, *bytes);
         fs::rename(partial, path);
     } catch (...) {
+        std::error_code ec;
         fs::remove(partial, ec);
         throw;
+    }
+}
+
+// The folder holds nobody's files but ours; one left with wider rights by an older run is
+// narrowed too.
+void RestrictDatabaseFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
 }
 
@@ -86,6 +99,7 @@ void TDatabaseStructure::Connect() {
         }
     }
 
+    RestrictDatabaseFolder(path.parent_path());
     FCon->Close();
     FCon->SetDatabase(path);
     Upgrade();

@@ -72,9 +72,15 @@ TEST_F(DatabaseStructureTest, FirstConnectWritesTheInitialDatabaseByteForByte) {
     // Versions equal: the upgrade description is not even asked for.
     EXPECT_EQ(firebase.requests(), std::vector<std::string>{initialPath()});
 
-    // A later start finds the file and asks for nothing.
+    // A later start finds the file and asks for nothing; rights widened meanwhile are narrowed.
+    ::chmod(databaseFile().c_str(), 0644);
+    ::chmod(databaseFile().parent_path().c_str(), 0755);
     TDatabaseStructure(connection, &firebase, 5).Connect();
     EXPECT_EQ(firebase.requests().size(), 1u);
+    ASSERT_EQ(::stat(databaseFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(databaseFile().parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(DatabaseStructureTest, UnusableInitialRecordWritesNoFile) {
