@@ -1,0 +1,49 @@
+// Background work and the hand-over of steps to the interface thread.
+//
+// A TMyThread runs one work procedure on its own thread and frees itself; its termination
+// procedure runs afterwards on the interface thread, whether the work ended normally or threw.
+// Exceptions of the work procedure are swallowed: background work reports through its own
+// hand-overs, never by raising.
+#pragma once
+
+#include <functional>
+
+namespace quenbal::shell {
+
+using TProc = std::function<void()>;
+
+class TMyThread {
+  public:
+    // Runs `work` on a new thread, then `onTerminated` (may be empty) on the interface thread.
+    // Without a work procedure nothing runs and `onTerminated` is never called.
+    static void Anonymous(TProc work, TProc onTerminated = {});
+
+    TMyThread() = default;
+    TMyThread(const TMyThread&) = delete;
+    TMyThread& operator=(const TMyThread&) = delete;
+
+    // The runner frees itself once its termination step has run; use it only through a pointer
+    // from `new` and do not touch it after Start.
+    TMyThread* setTerminated(TProc value);
+    void Start(TProc work);
+
+  private:
+    ~TMyThread() = default;
+    TProc terminated_;
+};
+
+// Runs `fn` on the interface thread and returns when it has run: at once when already there,
+// otherwise it waits for the interface thread. An exception of `fn` reaches the caller. Without a
+// running application, or when the application goes away before it could run `fn`, nothing runs.
+void RunOnUiThread(const TProc& fn);
+
+// Queues `fn` to run on the interface thread later and returns at once.
+void QueueOnUiThread(TProc fn);
+
+// True on the interface thread (the thread of the application object).
+bool IsUiThread();
+
+// Sleeps the calling background thread; never call it on the interface thread.
+void SleepMs(int milliseconds);
+
+}  // namespace quenbal::shell
