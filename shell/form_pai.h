@@ -1,0 +1,83 @@
+// The base of every window: a client-filling layout that holds the screens, a route controller
+// created on the first activation with the route table, the update check, the Brazilian format
+// settings, and the window's key and virtual-keyboard events for the route controller's relay.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include "shell/elements.h"
+#include "shell/frame_pai.h"
+#include "shell/keys.h"
+
+namespace quenbal::shell {
+
+class TRouteControl;
+
+// One line of the route table.
+struct TRouteTableEntry {
+    const char* route;
+    const char* frameClass;
+    bool mainForm;
+};
+
+// The routes every window registers, in order.
+inline constexpr TRouteTableEntry kRouteTable[] = {
+    {"LOGIN/ABERTURA", "TFrmLogin", false},        {"ABERTURA/ATUALIZACAO", "TFrmAtualizacao", false},
+    {"FINANCEIRO/COBRANCA", "TFrmCobranca", true}, {"FINANCEIRO/PIX", "TFrmPix", false},
+    {"APPLICATION/MESSAGE", "TFrmMessage", false}, {"APPLICATION/BROWSER", "TFrmBrowser", false},
+};
+
+class TFormPai : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFormPai(QWidget* parent = nullptr);
+    ~TFormPai() override;
+
+    TLayout* lyCompleto = nullptr;   // fills the client area; the screens live in it
+    TRouteControl* route = nullptr;  // from the first activation until the window closes
+
+    bool AtualizandoSistema() const { return FAtualizandoSistema; }
+    void SetAtualizandoSistema(bool value) { FAtualizandoSistema = value; }
+
+    int Tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    // The window's own handlers; the route controller's relay keeps and runs them first.
+    TKeyEvent OnKeyUp;
+    TVirtualKeyboardEvent OnVirtualKeyboardShown;
+    TVirtualKeyboardEvent OnVirtualKeyboardHidden;
+
+    // First activation: controller, route table, status-bar colour, update check.
+    virtual void FormActivate();
+    virtual void FormShow() {}
+    // Destroys the controller and takes the focus away from every control.
+    virtual void FormClose();
+    // Runs the update-check hook on the calling thread (the first activation runs it on a
+    // background task).
+    void VerificarAtualizacao();
+    // Hands the colour to the platform's status bar; nothing happens on the desktop.
+    void setStatusBarColor(const QColor& color);
+
+    // Registers the routes of the table whose frame class is known, in table order.
+    static void RegisterRouteTable(TRouteControl* controller);
+
+    // Raises the window's key-up event (as a key released in this window does).
+    void DoKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift);
+    // Raises the virtual-keyboard events.
+    void DoVirtualKeyboard(bool visible, const QRect& bounds);
+
+  protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void DestroyRoute();
+
+    bool FAtualizandoSistema = false;
+    int tag_ = 0;
+};
+
+}  // namespace quenbal::shell
