@@ -1,0 +1,266 @@
+#include "shell/message_dialog.h"
+
+#include "shell/form_principal.h"
+#include "shell/frame_registry.h"
+#include "shell/route_controller.h"
+#include "shell/services.h"
+#include "tests/shell/shell_test_support.h"
+
+namespace quenbal::shell::test {
+namespace {
+
+constexpr const char* kHome = "FINANCEIRO/COBRANCA";
+
+// The main window on the charge screen, ready for messages.
+class MessageDialogTest : public QtTest {
+  protected:
+    void SetUp() override {
+        window = std::make_unique<TFormPrincipal>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(WaitFor([this] { return Front() == "LOGIN/ABERTURA"; }));
+        window->route->Open(kHome);
+        ASSERT_TRUE(WaitFor([this] { return Front() == kHome; }));
+    }
+    void TearDown() override { window.reset(); }
+
+    std::string Front() const {
+        const auto active = window->route->ActiveFrame();
+        return active ? active->getRoute() : std::string();
+    }
+    // Shows `msg` and waits until the dialog is in front.
+    TFrmMessage* ShowAndWait(const std::shared_ptr<IMsg>& msg) {
+        msg->Show();
+        if (!WaitFor([this] { return Front() == kMessageRoute; })) {
+            return nullptr;
+        }
+        return qobject_cast<TFrmMessage*>(window->route->ActiveFrame()->getReference());
+    }
+    static void Click(TControl* element) {
+        QTest::mouseClick(element, Qt::LeftButton, {}, element->rect().center());
+    }
+
+    Log log;
+    ProbeScreens screens{&log};
+    std::unique_ptr<TFormPrincipal> window;
+};
+
+TEST_F(MessageDialogTest, ParamsCarryEveryFieldAsTextInOrder) {
+    const auto msg = TMsg::New()
+                         ->setMessageType(mtDialog)
+                         ->setIconType(miWarning)
+                         ->setMessageText(QStringLiteral("Olá"))
+                         ->setBtnConfirmationText(QStringLiteral("Manter"))
+                         ->setBtnNegationText(QStringLiteral("Excluir"))
+                         ->setErrorText(QStringLiteral("HTTP 500"));
+    EXPECT_EQ(json::WriteCompact(msg->ToParams()),
+              R"({"type":"dialog","icon":"miWarning","message":"Ol\u00E1","confirmationCaption":"Manter",)"
+              R"("negationCaption":"Excluir","errorText":"HTTP 500"})");
+    EXPECT_EQ(json::WriteCompact(TMsg::New()->ToParams()),
+              R"({"type":"message","icon":"miConfirmation","message":"","confirmationCaption":"",)"
+              R"("negationCaption":"","errorText":""})");
+}
+
+TEST_F(MessageDialogTest, MessageAndDialogFacesWithTheirDefaults) {
+    TFrmMessage* frame = ShowAndWait(TMsg::New()->setMessageText(QStringLiteral("Cobrança gerada")));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->lyMessage->isVisible());
+    EXPECT_FALSE(frame->lyDialog->isVisible());
+    EXPECT_EQ(frame->txMessageText->Text(), QStringLiteral("Cobrança gerada"));
+    EXPECT_EQ(frame->txMessageButton->Text(), "Entendi");
+    EXPECT_EQ(frame->IconIndex(), 0);
+    EXPECT_FALSE(frame->rcMessageError->isVisible());
+    EXPECT_EQ(frame->geometry(), window->lyCompleto->rect());
+
+    frame->rcMessageButtonClick();
+    ASSERT_TRUE(WaitFor([this] { return Front() == kHome; }));
+
+    ASSERT_EQ(ShowAndWait(TMsg::New()->setMessageType(mtDialog)->setMessageText("Sair?")), frame);  // reused
+    EXPECT_TRUE(frame->lyDialog->isVisible());
+    EXPECT_FALSE(frame->lyMessage->isVisible());
+    EXPECT_EQ(frame->txDialogConfirm->Text(), "Confirmar");
+    EXPECT_EQ(frame->txDialogNegation->Text(), "Recusar");
+    EXPECT_EQ(frame->txDialogText->Text(), "Sair?");
+
+    ShowAndWait(TMsg::New()->setMessageType(mtDialog)->setBtnConfirmationText("Manter")->setBtnNegationText(
+        "Excluir"));
+    EXPECT_EQ(frame->txDialogConfirm->Text(), "Manter");
+    EXPECT_EQ(frame->txDialogNegation->Text(), "Excluir");
+}
+
+TEST_F(MessageDialogTest, IconFollowsTheRequestAndUnknownIconTextsKeepThePreviousOne) {
+    TFrmMessage* frame = ShowAndWait(TMsg::New()->setIconType(miError));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->IconIndex(), 1);
+    EXPECT_FALSE(frame->rcMessageIcon->FillBitmap().isNull());
+    EXPECT_EQ(frame->rcMessageIcon->FillBitmap(), frame->rcMessageButtonIcon->FillBitmap());
+
+    json::Value params = TMsg::New()->ToParams();
+    *params.find("icon") = json::Value("miSomethingElse");
+    frame->setParams(params);
+    EXPECT_EQ(frame->IconIndex(), 1);  // carried over
+
+    frame->setParams(TMsg::New()->setIconType(miWarning)->ToParams());
+    EXPECT_EQ(frame->IconIndex(), 2);
+    frame->setParams(TMsg::New()->ToParams());
+    EXPECT_EQ(frame->IconIndex(), 0);
+}
+
+TEST_F(MessageDialogTest, ErrorTextShowsTheErrorButtonAndNarrowsTheButtonForGood) {
+    TFrmMessage* frame =
+        ShowAndWait(TMsg::New()->setIconType(miError)->setErrorText("HTTP 500: Internal Server Error"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->rcMessageError->isVisible());
+    const qreal narrowed = frame->rcMessageButton->Width();
+    EXPECT_EQ(narrowed, 330 - (frame->rcMessageError->Width() + 20));
+    EXPECT_LE(frame->rcMessageButton->X() + narrowed, frame->rcMessageError->X());
+    EXPECT_EQ(frame->txErrorMessage->Text(), "HTTP 500: Internal Server Error");
+
+    frame->setParams(TMsg::New()->setErrorText("again")->ToParams());  // already side by side
+    EXPECT_EQ(frame->rcMessageButton->Width(), narrowed);
+    frame->setParams(TMsg::New()->ToParams());
+    EXPECT_FALSE(frame->rcMessageError->isVisible());
+    EXPECT_EQ(frame->rcMessageButton->Width(), narrowed);  // stays narrowed
+}
+
+TEST_F(MessageDialogTest, ActionsArriveAfterTheOpeningSoAnEarlyPressRunsNone) {
+    int confirmed = 0;
+    int negated = 0;
+    const auto ask = [&] {
+        return TMsg::New()
+            ->setMessageType(mtDialog)
+            ->setBtnConfirmationClick([&confirmed] { ++confirmed; })
+            ->setBtnNegationClick([&negated] { ++negated; });
+    };
+    ask()->Show();
+    ASSERT_TRUE(WaitFor([this] { return window->route->TransitionRunning(); }));
+    TFrmMessage* frame = nullptr;
+    for (const auto& route : window->route->Routes()) {
+        if (route->getRoute() == kMessageRoute) {
+            frame = qobject_cast<TFrmMessage*>(route->getReference());
+        }
+    }
+    ASSERT_NE(frame, nullptr);
+    frame->Rectangle6Click();  // pressed before the actions were handed over
+    EXPECT_TRUE(WaitFor([this] { return Front() == kHome; }));
+    QTest::qWait(TMsg::kHandOverMs + 100);
+    EXPECT_EQ(negated, 0);
+    EXPECT_EQ(Front(), kHome);
+    EXPECT_FALSE(frame->ClickNegation);  // the late hand-over found the dialog gone
+
+    ASSERT_EQ(ShowAndWait(ask()), frame);
+    ASSERT_TRUE(WaitFor([frame] { return static_cast<bool>(frame->ClickNegation); }));
+    log.clear();
+    Click(frame->Rectangle6);
+    EXPECT_EQ(negated, 1);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_TRUE(WaitFor([this] { return Front() == kHome; }));
+    // The charge screen comes back as it was: no parameters, layout or enter again.
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(frame->ClickConfirmation);  // cleared on exit
+}
+
+TEST_F(MessageDialogTest, AnActionMayShowTheNextMessage) {
+    TFrmMessage* frame = ShowAndWait(TMsg::New()->setBtnConfirmationClick(
+        [] { TMsg::New()->setIconType(miWarning)->setMessageText("Segunda")->Show(); }));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitFor([frame] { return static_cast<bool>(frame->ClickConfirmation); }));
+    frame->rcMessageButtonClick();
+    ASSERT_TRUE(WaitFor([this] { return !window->route->TransitionRunning() && Front() == kMessageRoute; }));
+    EXPECT_EQ(frame->txMessageText->Text(), "Segunda");
+    EXPECT_EQ(frame->IconIndex(), 2);
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(MessageDialogTest, BackKeyClosesTheErrorPanelButNeverTheDialog) {
+    TFrmMessage* frame = ShowAndWait(TMsg::New()->setIconType(miError)->setErrorText("detalhe técnico"));
+    ASSERT_NE(frame, nullptr);
+    Click(frame->rcMessageError);
+    EXPECT_TRUE(frame->lyError->isVisible());
+    EXPECT_EQ(frame->lyError->Tag(), 1);
+    EXPECT_EQ(frame->lyError->Y(), frame->Height());  // starts just below the frame
+    EXPECT_TRUE(WaitFor([frame] { return frame->lyError->Y() == 0; }, 1000));
+
+    const auto pressBack = [this] {
+        int key = vk::HardwareBack;
+        QChar ch;
+        window->DoKeyUp(window.get(), key, ch, Qt::NoModifier);
+        return key;
+    };
+    EXPECT_EQ(pressBack(), 0);
+    EXPECT_TRUE(WaitFor([frame] { return !frame->lyError->isVisible(); }, 1000));
+    EXPECT_EQ(frame->lyError->Tag(), 0);
+
+    EXPECT_EQ(pressBack(), 0);  // swallowed with the panel closed
+    QTest::qWait(100);
+    EXPECT_EQ(Front(), kMessageRoute);
+    EXPECT_TRUE(frame->isVisible());
+
+    // The close button slides it down as well.
+    frame->rcMessageErrorClick();
+    EXPECT_TRUE(WaitFor([frame] { return frame->lyError->Y() == 0; }, 1000));
+    Click(frame->rcMessageErrrorClose);
+    EXPECT_TRUE(WaitFor([frame] { return !frame->lyError->isVisible(); }, 1000));
+}
+
+TEST_F(MessageDialogTest, ReleaseOfTheLastReferenceIsDeferred) {
+    const int before = TMsg::LiveCount();
+    {
+        auto msg = TMsg::New()->setMessageText("x");
+        EXPECT_EQ(TMsg::LiveCount(), before + 1);
+    }
+    EXPECT_EQ(TMsg::LiveCount(), before + 1);
+    EXPECT_TRUE(WaitFor([before] { return TMsg::LiveCount() == before; }, 2000));
+}
+
+// Inside the point-of-sale window there is no main window and the window's own controls lie
+// under the frames: the dialog is the only route and closing removes it.
+TEST_F(MessageDialogTest, InThePointOfSaleWindowClosingRemovesTheDialog) {
+    window.reset();
+    ASSERT_EQ(MainWindow(), nullptr);
+    TFormPai pos;
+    pos.resize(800, 600);
+    SetPointOfSaleWindow(&pos);
+    pos.show();
+    pos.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pos));
+    ASSERT_NE(pos.route, nullptr);
+
+    int confirmed = 0;
+    TMsg::New()
+        ->setMessageText("Pagamento recebido")
+        ->setBtnConfirmationClick([&confirmed] { ++confirmed; })
+        ->Show();
+    ASSERT_TRUE(WaitFor([&pos] {
+        return pos.route->ActiveFrame() && pos.route->ActiveFrame()->getRoute() == kMessageRoute;
+    }));
+    auto* frame = qobject_cast<TFrmMessage*>(pos.route->ActiveFrame()->getReference());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->size(), QSize(800, 600));
+    ASSERT_TRUE(WaitFor([frame] { return static_cast<bool>(frame->ClickConfirmation); }));
+    QPointer<TFrmMessage> guard(frame);
+    Click(frame->rcMessageButton);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(pos.route->ActiveFrame(), nullptr);
+    EXPECT_TRUE(pos.route->History().empty());
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+
+    // The next message opens again.
+    TMsg::New()->setMessageText("Outra")->Show();
+    EXPECT_TRUE(WaitFor([&pos] {
+        return pos.route->ActiveFrame() && pos.route->ActiveFrame()->getRoute() == kMessageRoute;
+    }));
+    SetPointOfSaleWindow(nullptr);
+}
+
+TEST_F(MessageDialogTest, NoWindowMeansNoDialog) {
+    window.reset();
+    ASSERT_EQ(MainWindow(), nullptr);
+    ASSERT_EQ(PointOfSaleWindow(), nullptr);
+    TMsg::New()->setMessageText("nada")->Show();  // nothing to open it on; nothing happens
+    QTest::qWait(20);
+}
+
+}  // namespace
+}  // namespace quenbal::shell::test

@@ -1,0 +1,106 @@
+#include "shell/thread.h"
+
+#include <QThread>
+#include <atomic>
+#include <stdexcept>
+
+#include "tests/shell/shell_test_support.h"
+
+namespace quenbal::shell::test {
+namespace {
+
+using ThreadTest = QtTest;
+
+TEST_F(ThreadTest, TerminationRunsOnTheUiThreadAfterTheWork) {
+    std::atomic<bool> workOffUi{false};
+    bool terminatedOnUi = false;
+    std::atomic<bool> workDone{false};
+    bool workDoneBeforeTermination = false;
+    bool terminated = false;
+    TMyThread::Anonymous(
+        [&] {
+            workOffUi = QThread::currentThread() != qApp->thread();
+            workDone = true;
+        },
+        [&] {
+            terminatedOnUi = QThread::currentThread() == qApp->thread();
+            workDoneBeforeTermination = workDone;
+            terminated = true;
+        });
+    ASSERT_TRUE(WaitFor([&] { return terminated; }));
+    EXPECT_TRUE(workOffUi);
+    EXPECT_TRUE(terminatedOnUi);
+    EXPECT_TRUE(workDoneBeforeTermination);
+}
+
+TEST_F(ThreadTest, AThrowingWorkStillLeadsToTheTermination) {
+    bool terminatedOnUi = false;
+    bool terminated = false;
+    TMyThread::Anonymous([] { throw std::runtime_error("lost connection"); },
+                         [&] {
+                             terminatedOnUi = QThread::currentThread() == qApp->thread();
+                             terminated = true;
+                         });
+    ASSERT_TRUE(WaitFor([&] { return terminated; }));
+    EXPECT_TRUE(terminatedOnUi);
+    bool survivedNonStandard = false;
+    TMyThread::Anonymous([] { throw 42; }, [&] { survivedNonStandard = true; });
+    EXPECT_TRUE(WaitFor([&] { return survivedNonStandard; }));
+}
+
+TEST_F(ThreadTest, WithoutWorkNothingRunsAndNoTermination) {
+    bool terminated = false;
+    TMyThread::Anonymous({}, [&] { terminated = true; });
+    TMyThread::Anonymous(nullptr, nullptr);
+    (new TMyThread())->setTerminated([&] { terminated = true; })->Start({});
+    QTest::qWait(100);
+    EXPECT_FALSE(terminated);
+}
+
+TEST_F(ThreadTest, TerminationsRunOneAtATimeInTheOrderTheThreadsEnd) {
+    std::vector<int> order;
+    std::atomic<int> finishedWork{0};
+    for (int i = 0; i < 3; ++i) {
+        TMyThread::Anonymous(
+            [i, &finishedWork] {
+                // Later threads end first.
+                SleepMs((3 - i) * 60);
+                ++finishedWork;
+            },
+            [i, &order] { order.push_back(i); });
+    }
+    ASSERT_TRUE(WaitFor([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(ThreadTest, RunOnUiThreadWaitsForTheStepAndPassesItsException) {
+    std::atomic<bool> ranOnUi{false};
+    std::atomic<bool> valueSeenAfterReturn{false};
+    std::atomic<bool> exceptionReachedWorker{false};
+    std::atomic<bool> done{false};
+    int shared = 0;
+    TMyThread::Anonymous([&] {
+        RunOnUiThread([&] {
+            ranOnUi = QThread::currentThread() == qApp->thread();
+            shared = 5;
+        });
+        valueSeenAfterReturn = shared == 5;  // the hand-over has run when it returns
+        try {
+            RunOnUiThread([] { throw std::runtime_error("x"); });
+        } catch (const std::runtime_error&) {
+            exceptionReachedWorker = true;
+        }
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    EXPECT_TRUE(ranOnUi);
+    EXPECT_TRUE(valueSeenAfterReturn);
+    EXPECT_TRUE(exceptionReachedWorker);
+
+    bool inline_ = false;
+    RunOnUiThread([&] { inline_ = true; });  // already on the interface thread: at once
+    EXPECT_TRUE(inline_);
+}
+
+}  // namespace
+}  // namespace quenbal::shell::test
