@@ -11,6 +11,7 @@
 #include "shell/elements.h"
 #include "shell/form_pai.h"
 #include "shell/services.h"
+#include "shell/thread.h"
 
 namespace quenbal::shell {
 
@@ -87,6 +88,10 @@ QPropertyAnimation* TToastMessage::Animation() {
 
 void TToastMessage::show(const QString& text, int Second, int Height, TToastPosition position,
                          const QColor& ballonCollor) {
+    if (!IsUiThread()) {  // a background task that forgot its hand-over
+        RunOnUiThread([&] { show(text, Second, Height, position, ballonCollor); });
+        return;
+    }
     QWidget* owner = OwnerWindow();
     if (owner == nullptr) {
         return;

@@ -25,7 +25,8 @@ class TToastMessage {
     static constexpr int kHideDelayMs = 350;
 
     // Shows `text` for `Second` seconds in a balloon `Height` high over the active window (or the
-    // main window when none is active); nothing without either.
+    // main window when none is active); nothing without either. Called from a background task,
+    // it hands itself over to the interface thread and waits.
     static void show(const QString& text, int Second, int Height, TToastPosition position,
                      const QColor& ballonCollor);
 

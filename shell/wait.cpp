@@ -4,6 +4,7 @@
 #include <QPropertyAnimation>
 
 #include "shell/elements.h"
+#include "shell/thread.h"
 
 namespace quenbal::shell {
 
@@ -100,6 +101,10 @@ void TWait::Place(QWidget* owner) {
 }
 
 void TWait::open(QWidget* owner, const QString& text) {
+    if (!IsUiThread()) {  // a background task that forgot its hand-over
+        RunOnUiThread([this, owner, &text] { open(owner, text); });
+        return;
+    }
     if (owner == nullptr) {
         return;
     }
@@ -119,6 +124,10 @@ void TWait::open(QWidget* owner, const QString& text) {
 }
 
 void TWait::close() {
+    if (!IsUiThread()) {
+        RunOnUiThread([this] { close(); });
+        return;
+    }
     if (loadAnimation) {
         loadAnimation->stop();
     }

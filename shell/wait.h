@@ -24,9 +24,10 @@ class IWait {
     virtual std::shared_ptr<IWait> setColor(const QColor& value) = 0;
     // Opacity of the backdrop; applies at once when the overlay is built.
     virtual std::shared_ptr<IWait> setBackgroundOpacity(qreal value) = 0;
-    // Shows the overlay over `owner` with `text`; a later call moves it to the new owner.
+    // Shows the overlay over `owner` with `text`; a later call moves it to the new owner. Called
+    // from a background task, it hands itself over to the interface thread and waits.
     virtual void open(QWidget* owner, const QString& text) = 0;
-    // Stops the spinner and hides the overlay.
+    // Stops the spinner and hides the overlay (handed over like open).
     virtual void close() = 0;
     virtual qreal BackGroundOpacity() const = 0;
 };

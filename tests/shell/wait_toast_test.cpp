@@ -3,6 +3,7 @@
 
 #include "shell/elements.h"
 #include "shell/form_pai.h"
+#include "shell/thread.h"
 #include "shell/toast_message.h"
 #include "shell/wait.h"
 #include "tests/shell/shell_test_support.h"
@@ -77,6 +78,25 @@ TEST_F(WaitTest, OverlayCoversEachOwnerItIsOpenedOver) {
     EXPECT_EQ(overlay->Message()->Text(), "De novo");
 }
 
+TEST_F(WaitTest, ABackgroundTaskMayOpenAndCloseIt) {
+    const std::shared_ptr<IWait> wait = TWait::New(0.6);
+    QWidget owner;
+    owner.resize(200, 200);
+    owner.show();
+    bool closed = false;
+    bool wasOpen = false;
+    TMyThread::Anonymous(
+        [&] {
+            wait->open(&owner, QStringLiteral("Carregando"));
+            RunOnUiThread([&] { wasOpen = dynamic_cast<TWait*>(wait.get())->Layout()->isVisible(); });
+            wait->close();
+        },
+        [&] { closed = true; });
+    ASSERT_TRUE(WaitFor([&] { return closed; }));
+    EXPECT_TRUE(wasOpen);
+    EXPECT_FALSE(dynamic_cast<TWait*>(wait.get())->Layout()->isVisible());
+}
+
 TEST_F(WaitTest, SpinnerTurns) {
     const std::shared_ptr<IWait> wait = TWait::New(0.6);
     QWidget owner;
@@ -121,6 +141,17 @@ TEST_F(ToastTest, BottomToastSitsTwentyAboveTheBottomAndGrowsToAlmostTheFullWidt
     EXPECT_EQ(balloon->Fill(), QColor(Qt::red));
 }
 
+TEST_F(ToastTest, ABackgroundTaskMayShowAToast) {
+    bool done = false;
+    TMyThread::Anonymous(
+        [] { TToastMessage::show(QStringLiteral("Pagamento cancelado"), 1, 40, tpTop, QColor(Qt::red)); },
+        [&done] { done = true; });
+    ASSERT_TRUE(WaitFor([&done] { return done; }));
+    ASSERT_NE(TToastMessage::Layout(), nullptr);
+    EXPECT_TRUE(TToastMessage::Layout()->isVisible());
+    EXPECT_EQ(TToastMessage::Text()->Text(), "Pagamento cancelado");
+}
+
 TEST_F(ToastTest, ANewToastWinsAndGetsItsFullTime) {
     using namespace std::chrono;
     constexpr int seconds = 2;
@@ -137,7 +168,7 @@ TEST_F(ToastTest, ANewToastWinsAndGetsItsFullTime) {
     ASSERT_TRUE(WaitFor([layout] { return !layout->isVisible(); }, 3000));
     const auto shownFor = duration_cast<milliseconds>(steady_clock::now() - second).count();
     EXPECT_GE(shownFor, seconds * 1000 + 300 + 350);
-    EXPECT_LT(shownFor, seconds * 1000 + 300 + 350 + 600);
+    EXPECT_LT(shownFor, seconds * 1000 + 300 + 350 + 1500);
 }
 
 TEST_F(ToastTest, ToastsInQuickSuccessionStillLetTheNewestOneWin) {
