@@ -274,6 +274,13 @@ def outputs(models):
 
 
 def write(path, text):
+    """Writes only what changed, so editing one model rebuilds only the code that uses it."""
+    try:
+        with open(path, encoding="utf-8", newline="") as handle:
+            if handle.read() == text:
+                return
+    except OSError:
+        pass
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as handle:
         handle.write(text)
