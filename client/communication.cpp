@@ -1,5 +1,7 @@
 #include "client/communication.h"
 
+#include "client/functions.h"
+
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -292,7 +294,8 @@ void Perform(CURL* curl, const Request& request, const Settings& settings, bool 
     transfer.sendTimeout = std::chrono::milliseconds(std::max(settings.sendTimeout, 0));
 
     SetOption(curl, CURLOPT_ERRORBUFFER, errors);
-    SetOption(curl, CURLOPT_URL, request.url.c_str());
+    const std::string url = UrlSafe(request.url);
+    SetOption(curl, CURLOPT_URL, url.c_str());
     SetOption(curl, CURLOPT_NOSIGNAL, 1L);
     SetOption(curl, CURLOPT_USERAGENT, UserAgent().c_str());
     const bool secure = quenbal::ToLowerAscii(request.url.substr(0, 8)) == "https://";

@@ -47,4 +47,22 @@ quenbal::json::Value* JsonAdicionarNumero(quenbal::json::Value* object, std::str
     return quenbal::JsonAddFloat(object, name, value);
 }
 
+std::string UrlSafe(std::string_view url) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte >= 0x7F ||
+            std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace talvenor::api

@@ -30,4 +30,10 @@ std::string ConcatenarParametro(std::string_view text, std::string_view param);
 // Appends `name` with the floating-point number `value`. Returns `object`.
 quenbal::json::Value* JsonAdicionarNumero(quenbal::json::Value* object, std::string_view name, double value);
 
+// Percent-encodes what a URL cannot carry as it is (spaces, control characters, bytes outside
+// ASCII and " < > \ ^ ` { | }) and leaves everything else, "%" included, untouched. Query values
+// are inserted raw by the services, so an order clause like "fmp_data desc" reaches the server
+// whole only through this.
+std::string UrlSafe(std::string_view url);
+
 }  // namespace talvenor::api

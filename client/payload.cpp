@@ -18,6 +18,13 @@ std::string JoinParam(const std::string& text, const std::string& fragment) {
     return text + "&" + fragment;
 }
 
+std::string AppendQuery(const std::string& tail, const std::string& query) {
+    if (quenbal::IsBlank(query)) {
+        return tail;
+    }
+    return tail + (tail.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
 namespace {
 
 std::string Fragment(const char* name, const std::string& value) {

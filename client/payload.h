@@ -28,6 +28,9 @@ class IPayload {
 // The joining rule of every query: the fragment alone when the text is blank, text + "&" + fragment
 // otherwise; a blank fragment leaves the text unchanged.
 std::string JoinParam(const std::string& text, const std::string& fragment);
+// Appends a request's own query to an inherited tail: with "&" when the tail already opened a
+// query, with "?" when it did not.
+std::string AppendQuery(const std::string& tail, const std::string& query);
 
 // ---- Reading lists or single records ----
 
@@ -185,7 +188,7 @@ class TPayloadPostOf : public Iface, public std::enable_shared_from_this<TPayloa
   protected:
     std::shared_ptr<Iface> self() { return this->shared_from_this(); }
     // Appends one record to the body's "registros" array.
-    void addRegistro(quenbal::json::Value record);
+    void appendRegistro(quenbal::json::Value record);
 
   private:
     std::string FEmpresaIdpk;
@@ -203,7 +206,7 @@ std::string TPayloadPostOf<Iface>::toParams() const {
 }
 
 template <class Iface>
-void TPayloadPostOf<Iface>::addRegistro(quenbal::json::Value record) {
+void TPayloadPostOf<Iface>::appendRegistro(quenbal::json::Value record) {
     AppendRegistro(FPayload, std::move(record));
 }
 

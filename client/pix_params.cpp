@@ -75,7 +75,7 @@ std::shared_ptr<IFinanceiroMovimentoPixInstantaneoPost>
 TFinanceiroMovimentoPixInstantaneoPost::addFinanceiroMovimentoPix(const IFinanceiroMovimentoPixPtr& value) {
     if (value) {
         value->setPixTipo("I");
-        addRegistro(value->ToJson());
+        appendRegistro(value->ToJson());
     }
     return self();
 }
@@ -115,13 +115,9 @@ std::string TFinanceiroMovimentoPixInstantaneoGet::toParams() const {
     own = JoinParam(own, Fragment("descricao=", FDescricao));
     own = DateRange(own, "data_de=", "data_ate=", FDataCriacaoDe, FDataCriacaoAte);
     own = DateRange(own, "pagamento_de=", "pagamento_ate=", FPagamentoDe, FPagamentoAte);
-    const std::string base = TPayloadGetOf::toParams();
-    if (own.empty()) {
-        return base;
-    }
     // With the paging fragments cleared the inherited part may have no query yet; the filters
     // must still start one.
-    return base + (base.find('?') == std::string::npos ? "?" : "&") + own;
+    return AppendQuery(TPayloadGetOf::toParams(), own);
 }
 
 }  // namespace talvenor::api

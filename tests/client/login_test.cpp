@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/api.h"
+#include "common/clock.h"
+#include "common/json_helpers.h"
+#include "tests/client/platform_fixture.h"
+
+namespace quenbal::test {
+namespace {
+
+using talvenor::api::TTalvenorAmbiente;
+using talvenor::api::TTalvenorApi;
+namespace fs = std::filesystem;
+
+class Login : public PlatformTest {
+  protected:
+    fs::path CacheFile(const char* name = "S_login.json", const std::string& email = kAnaEmail) const {
+        return data_.path() / "talvenorSDK" / email / name;
+    }
+    json::Value ReadCache() const { return *json::Parse(ReadTextFile(CacheFile())); }
+    void WriteCache(const json::Value& value) const { WriteTextFile(CacheFile(), json::WriteCompact(value)); }
+};
+
+TEST_F(Login, SecondLoginIsAnsweredFromTheCacheWithoutARequest) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    const auto first = LogIn(api);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Obj().Status, "sucesso");
+    ASSERT_NE(first->GetResponse(), nullptr);
+    const std::string token = api.Login().Token();
+    EXPECT_FALSE(token.empty());
+
+    server().clearRequests();
+    TTalvenorApi again(TTalvenorAmbiente::amSandbox);
+    const auto second = LogIn(again);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetResponse(), nullptr);
+    EXPECT_EQ(second->Obj().Status, "sucesso");
+    EXPECT_EQ(second->Obj().Usu_email, kAnaEmail);
+    EXPECT_EQ(again.Login().Token(), token);
+    EXPECT_TRUE(server().requests().empty());
+}
+
+TEST_F(Login, CacheIsOwnerOnlyAndHoldsNoPassword) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    ASSERT_TRUE(fs::exists(CacheFile()));
+    EXPECT_EQ(fs::status(CacheFile()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(CacheFile().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    const std::string text = ReadTextFile(CacheFile());
+    EXPECT_EQ(text.find(kSenha), std::string::npos);
+    EXPECT_EQ(text.find("UXVlbmJhbEAxMjM="), std::string::npos);  // nor its base64
+    const auto parsed = json::Parse(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(talvenor::api::TTalvenorLogin::SenhaConfere(JsonGetString(&*parsed, "senha"), kSenha));
+}
+
+TEST_F(Login, ADifferentPasswordGoesToTheServerAndUpdatesTheCacheMemberByMember) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    json::Value cache = ReadCache();
+    JsonSetString(&cache, "senha", talvenor::api::TTalvenorLogin::DigestSenha("outra senha"));
+    JsonSetString(&cache, "token", "old-token");
+    cache.add("membro_antigo", "fica");
+    WriteCache(cache);
+
+    server().clearRequests();
+    TTalvenorApi again(TTalvenorAmbiente::amSandbox);
+    const auto answer = LogIn(again);
+    ASSERT_TRUE(answer && answer->GetResponse());
+    EXPECT_EQ(Lines(), std::vector<std::string>{"POST /api/v1/Login/Logar"});
+    const json::Value updated = ReadCache();
+    EXPECT_EQ(JsonGetString(&updated, "membro_antigo"), "fica");
+    EXPECT_EQ(JsonGetString(&updated, "token"), again.Login().Token());
+    EXPECT_NE(JsonGetString(&updated, "token"), "old-token");
+    EXPECT_TRUE(talvenor::api::TTalvenorLogin::SenhaConfere(JsonGetString(&updated, "senha"), kSenha));
+}
+
+TEST_F(Login, AnOldBase64PasswordOrABrokenCacheMeansAServerLogin) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    for (const std::string& broken : {std::string("base64"), std::string("not json")}) {
+        if (broken == "base64") {
+            json::Value cache = ReadCache();
+            JsonSetString(&cache, "senha", "UXVlbmJhbEAxMjM=");
+            WriteCache(cache);
+        } else {
+            WriteTextFile(CacheFile(), "{ broken");
+        }
+        server().clearRequests();
+        TTalvenorApi again(TTalvenorAmbiente::amSandbox);
+        ASSERT_TRUE(LogIn(again)) << broken;
+        EXPECT_EQ(server().requests().size(), 1u) << broken;
+        EXPECT_TRUE(json::Parse(ReadTextFile(CacheFile()))) << broken;  // rewritten whole
+    }
+}
+
+TEST_F(Login, ExpiredCacheIsDeletedAndTheLoginGoesToTheServer) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    const auto later = std::make_shared<FixedClock>(Clock::now() + std::chrono::hours(3));
+    Clock::setInstance(later);
+    server().clearRequests();
+    TTalvenorApi again(TTalvenorAmbiente::amSandbox);
+    const auto answer = LogIn(again);
+    Clock::setInstance(nullptr);
+    ASSERT_TRUE(answer);
+    EXPECT_NE(answer->GetResponse(), nullptr);
+    EXPECT_EQ(server().requests().size(), 1u);
+}
+
+TEST_F(Login, EachEnvironmentHasItsOwnCacheFile) {
+    TTalvenorApi sandbox(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(sandbox));
+    EXPECT_TRUE(fs::exists(CacheFile("S_login.json")));
+    EXPECT_FALSE(fs::exists(CacheFile("P_login.json")));
+
+    server().clearRequests();
+    TTalvenorApi production(TTalvenorAmbiente::amProducao);
+    ASSERT_TRUE(LogIn(production));
+    EXPECT_EQ(server().requests().size(), 1u);  // the sandbox cache does not answer production
+    EXPECT_TRUE(fs::exists(CacheFile("P_login.json")));
+}
+
+TEST_F(Login, UnauthorizedAnswerDropsTheLoginAndItsCache) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    server().expireTokens();
+    const auto answer = api.FinanceiroMovimento().Pix().Get(
+        talvenor::api::TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk("1")->setEmpresaIdpk("1"));
+    ASSERT_TRUE(answer);  // the 401 answer is still returned
+    EXPECT_NE(answer->Obj().Status, "sucesso");
+    EXPECT_TRUE(api.Login().Token().empty());
+    EXPECT_FALSE(fs::exists(CacheFile()));
+
+    server().clearRequests();
+    ASSERT_TRUE(LogIn(api));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"POST /api/v1/Login/Logar"});
+}
+
+TEST_F(Login, LogoutWithoutNetworkKeepsTheLogin) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    const std::string token = api.Login().Token();
+    Endpoints unreachable = CurrentEndpoints();
+    unreachable.apiSandbox = "http://127.0.0.1:1";
+    SetCurrentEndpoints(unreachable);
+    std::vector<std::string> errors;
+    api.SetOnInternalError(
+        [&](const talvenor::api::TTalvenorComponent*, const std::string& e) { errors.push_back(e); });
+    EXPECT_FALSE(api.Login().Logof());
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(api.Login().Token(), token);
+    EXPECT_TRUE(fs::exists(CacheFile()));
+}
+
+TEST_F(Login, LogoutEndsTheSessionOnThePlatformAndDropsTheCache) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    const std::string token = api.Login().Token();
+    const auto answer = api.Login().Logof();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Obj().Status, "sucesso");
+    EXPECT_FALSE(fs::exists(CacheFile()));
+    EXPECT_TRUE(api.Login().Token().empty());
+    const auto requests = server().requests();
+    EXPECT_EQ(requests.back().header("Authorization"), "Bearer " + token);
+}
+
+TEST_F(Login, RefusedLoginReturnsTheAnswerAndWritesNoCache) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    const auto answer = LogIn(api, kAnaEmail, "errada");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Obj().Status, "erro");
+    EXPECT_FALSE(answer->Obj().Token.size());
+    EXPECT_TRUE(api.Login().Token().empty());
+    EXPECT_FALSE(fs::exists(CacheFile()));
+    // The login body holds exactly what was typed, without "sistema_idpk".
+    EXPECT_EQ(server().requests().back().body, R"({"email":"ana@padariaboavista.com.br","senha":"errada"})");
+    EXPECT_EQ(server().requests().back().header("Authorization"), "");
+}
+
+TEST_F(Login, MessagesOfRequestsThatAreNotSent) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    std::vector<std::string> errors;
+    api.SetOnInternalError(
+        [&](const talvenor::api::TTalvenorComponent*, const std::string& e) { errors.push_back(e); });
+
+    EXPECT_FALSE(LogIn(api, "   ", kSenha));
+    EXPECT_FALSE(api.Login().RenovarToken());
+    EXPECT_FALSE(api.FinanceiroMovimento().Pix().Get(
+        talvenor::api::TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk("1")));
+    EXPECT_FALSE(api.Empresa().Delete("  "));
+    EXPECT_FALSE(api.Empresa().Put(talvenor::api::TEmpresaPut::New()));
+    EXPECT_FALSE(api.Empresa().Post(talvenor::api::TEmpresaPost::New()));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{
+                  "Para efetuar o login, você precisa informar sua conta de email.",
+                  "Desculpe, você não pode renovar seu login pois ele expirou.",
+                  "Para utilizar este recurso você precisa estar autenticado na API.",
+                  "Código da empresa não informado.",
+                  "Código único da empresa não informado.",
+                  "Atenção, para cadastrar uma nova empresa, você precisa informar um ou mais usuários.",
+              }));
+    EXPECT_TRUE(server().requests().empty());
+
+    // Creating a charge is not token-checked: it goes out with a bare "Bearer " and gets the 401.
+    const auto create = api.FinanceiroMovimento().Pix().Post(
+        talvenor::api::TFinanceiroMovimentoPixInstantaneoPost::New()->setEmpresaIdpk("1"));
+    ASSERT_TRUE(create);
+    ASSERT_EQ(server().requests().size(), 1u);
+    EXPECT_EQ(server().requests()[0].header("Authorization"), "Bearer");
+    EXPECT_EQ(create->GetResponse()->StatusCode, 401);
+}
+
+TEST_F(Login, TokenRenewalUpdatesTokenAndCache) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    const std::string before = api.Login().Token();
+    const auto renewed = api.Login().RenovarToken();
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->Obj().Status, "sucesso");
+    EXPECT_NE(api.Login().Token(), before);
+    const auto cache = json::Parse(ReadTextFile(CacheFile()));
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(JsonGetString(&*cache, "token"), api.Login().Token());
+}
+
+}  // namespace
+}  // namespace quenbal::test
