@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QString>
+#include <QWidget>
 #include <memory>
+
+#include "shell/elements.h"
 
 class QWidget;
 

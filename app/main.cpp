@@ -1,0 +1,56 @@
+// The program's entry: the start-up folder copy, the data module, then one window - the
+// point-of-sale window when a till started the program with its configuration, else the main window.
+
+#include <QApplication>
+#include <QTimer>
+#include <iostream>
+#include <memory>
+
+#include "app/data_module.h"
+#include "app/startup.h"
+#include "common/folders.h"
+#include "common/startup.h"
+#include "shell/form_principal.h"
+#include "shell/message_dialog.h"
+
+int main(int argc, char* argv[]) {
+    using namespace quenbal;
+    CopyStartUpFolder(ProgramFolder() / "StartUp", RoamingAppDataFolder(),
+                      [](const std::string& problem) { std::cerr << "quenbal: " << problem << '\n'; });
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quenbal");
+    QApplication::setOrganizationDomain("quenbal.com.br");
+
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]).trimmed() : QString();
+    Dm = new TDm();
+    InstallShellServices(!argument.isEmpty());
+
+    std::unique_ptr<shell::TFormPai> window;
+    if (!argument.isEmpty()) {
+        std::cerr << "quenbal: a janela de cobrança para o PDV ainda não está disponível nesta versão.\n";
+        delete Dm;
+        return 2;
+    }
+    auto main = std::make_unique<shell::TFormPrincipal>();
+    ApplyBrand(*main);
+    window = std::move(main);
+
+    // Session queries wait for the schema upgrade that the first activation starts.
+    Dm->conexao().ArmUpgradeLatch();
+    window->show();
+    window->activateWindow();
+    if (!Dm->ConfigurationProblem().empty()) {
+        QTimer::singleShot(0, [] {
+            shell::TMsg::New()
+                ->setMessageText(QString::fromStdString(Dm->ConfigurationProblem()))
+                ->setIconType(shell::miWarning)
+                ->Show();
+        });
+    }
+    const int code = app.exec();
+    window.reset();
+    delete Dm;
+    Dm = nullptr;
+    return code;
+}

@@ -1,0 +1,75 @@
+#include "app/startup.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/data_module.h"
+#include "shell/colors.h"
+#include "shell/elements.h"
+#include "shell/form_principal.h"
+#include "shell/route_controller.h"
+#include "shell/services.h"
+#include "shell/thread.h"
+
+namespace quenbal {
+
+void InstallShellServices(bool startedWithArguments) {
+    shell::ShellServices& services = shell::Services();
+    services.brandColors = []() -> std::optional<shell::TBrandColors> {
+        if (!Dm || !Dm->sistema) {
+            return std::nullopt;
+        }
+        return shell::TBrandColors{Dm->sistema->corPrimaria(), Dm->sistema->corPrimariaOriginal()};
+    };
+    services.checkForUpdate = [startedWithArguments](QPointer<shell::TFormPai> window) {
+        VerificarAtualizacao(window, startedWithArguments);
+    };
+}
+
+void VerificarAtualizacao(QPointer<shell::TFormPai> window, bool startedWithArguments) {
+    if (!Dm) {
+        return;
+    }
+    std::optional<json::Value> record;
+    try {
+        record = Dm->TemAtualizacao();
+    } catch (const std::exception&) {
+        return;  // a probe that failed midway: no update this time
+    }
+    if (!record) {
+        return;
+    }
+    bool automatic = false;
+    shell::RunOnUiThread([&] {
+        automatic = window && (window->windowState() &
+                               (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    });
+    if (!startedWithArguments) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    shell::RunOnUiThread([&] {
+        if (window && window->route) {
+            const auto params = shell::TRouteParams::New();
+            params->AddPair("object", &*record)->AddPair("atualizarAutomaticamente", automatic);
+            window->route->Open("ABERTURA/ATUALIZACAO", params, shell::etBottomToTop);
+        }
+    });
+}
+
+void ApplyBrand(shell::TFormPrincipal& window) {
+    const QString name = QString::fromStdString(Dm ? Dm->SistemaNome() : TDm::kProductName);
+    const QColor brand = shell::ColorFromText(QString::fromStdString(Dm ? Dm->CorPrimaria() : "$FFFED700"));
+    window.setWindowTitle(name);
+    // Under the screens: the brand's name in its colour, seen whenever no screen covers it.
+    auto* title = new shell::TText(name, window.lyCompleto);
+    title->setFontSize(30);
+    title->setBold(true);
+    title->setFontColor(brand.isValid() ? brand : QColor(0xFE, 0xD7, 0x00));
+    title->setHorzAlign(Qt::AlignHCenter);
+    title->setVertAlign(Qt::AlignVCenter);
+    title->setAlign(shell::TAlignLayout::Client);
+    title->setObjectName("txMarca");
+    title->lower();
+}
+
+}  // namespace quenbal
