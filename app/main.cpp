@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "common/folders.h"
 #include "common/startup.h"
+#include "pos/pdv_run.h"
 #include "shell/form_principal.h"
 #include "shell/message_dialog.h"
 
@@ -26,12 +27,14 @@ int main(int argc, char* argv[]) {
     Dm = new TDm();
     InstallShellServices(!argument.isEmpty());
 
-    std::unique_ptr<shell::TFormPai> window;
     if (!argument.isEmpty()) {
-        std::cerr << "quenbal: a janela de cobrança para o PDV ainda não está disponível nesta versão.\n";
+        // Started by a till: the point-of-sale window is the only window of this run.
+        const int code = pos::RunPointOfSale(argument);
         delete Dm;
-        return 2;
+        Dm = nullptr;
+        return code;
     }
+    std::unique_ptr<shell::TFormPai> window;
     auto main = std::make_unique<shell::TFormPrincipal>();
     ApplyBrand(*main);
     window = std::move(main);

@@ -1,0 +1,1204 @@
+#include "pos/form_cobranca_pdv.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "app/data_module.h"
+#include "client/pix_params.h"
+#include "client/responses.h"
+#include "common/folders.h"
+#include "common/formatting.h"
+#include "common/json_helpers.h"
+#include "common/startup.h"
+#include "common/text.h"
+#include "pos/pdv_print.h"
+#include "pos/pdv_protocol.h"
+#include "shell/animation.h"
+#include "shell/colors.h"
+#include "shell/frame_pai.h"
+#include "shell/services.h"
+#include "shell/thread.h"
+#include "shell/toast_message.h"
+
+namespace quenbal::pos {
+
+using namespace quenbal::shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Look of the window.
+constexpr QRgb kPainel = palette::Panel;
+constexpr QRgb kLateral = 0xFF12171D;
+constexpr QRgb kCartao = 0xFF262E38;
+constexpr QRgb kCampo = 0xFF0D1117;
+constexpr QRgb kBorda = 0xFF343E4A;
+constexpr int kLarguraLateral = 380;
+constexpr int kLarguraLateralEstreita = 340;
+constexpr int kLinhaQrCode = 140;
+
+// The round menu button's icon: three bars that turn with the panel.
+class TMenuIcon : public TControl {
+  public:
+    explicit TMenuIcon(QWidget* parent) : TControl(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    qreal Rotation() const { return rotation_; }
+    void setRotation(qreal degrees) {
+        rotation_ = degrees;
+        update();
+    }
+    QColor color = QColor::fromRgba(palette::Panel);
+
+  protected:
+    void Paint(QPainter& painter) override {
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.rotate(rotation_);
+        QPen pen(color, 3);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const qreal half = std::min(width(), height()) * 0.32;
+        for (const qreal y : {-half * 0.62, 0.0, half * 0.62}) {
+            painter.drawLine(QPointF(-half, y), QPointF(half, y));
+        }
+    }
+
+  private:
+    qreal rotation_ = 0;
+};
+
+TText* NewText(QWidget* parent, const QString& text, int size, bool bold, QRgb color) {
+    auto* t = new TText(text, parent);
+    t->setFontSize(size);
+    t->setBold(bold);
+    t->setFontColor(QColor::fromRgba(color));
+    return t;
+}
+
+TRectangle* NewRect(QWidget* parent, QRgb fill, qreal radius) {
+    auto* r = new TRectangle(parent);
+    r->setFill(QColor::fromRgba(fill));
+    r->setStrokeKind(TBrushKind::None);
+    r->setRadius(radius);
+    return r;
+}
+
+// A rounded button with a centred caption; the caption follows the button's size.
+TRectangle* NewButton(QWidget* parent, const QString& caption, QRgb fill, QRgb textColor, int tag,
+                      const QString& hint, TText** captionOut = nullptr) {
+    TRectangle* button = NewRect(parent, fill, 12);
+    button->setTag(tag);
+    button->setToolTip(hint);
+    TText* text = NewText(button, caption, 16, true, textColor);
+    text->setAlign(TAlignLayout::Client);
+    text->setHitTest(false);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->OnMouseEnter = [](TControl* sender) { sender->setOpacity(0.75); };
+    button->OnMouseLeave = [](TControl* sender) { sender->setOpacity(1.0); };
+    if (captionOut != nullptr) {
+        *captionOut = text;
+    }
+    return button;
+}
+
+// A download of the QR image counts only when the server said 2xx and the file holds a picture.
+bool BaixarQrCode(const std::string& url, const fs::path& path, QImage* image) {
+    using namespace talvenor::api;
+    const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
+    api->SetSecureProtocols(SSL3 | TLS12);
+    const IResponsePtr answer = api->DownloadFile(url, path);
+    if (!answer || answer->GetResponse() == nullptr ||
+        !std::to_string(answer->GetResponse()->StatusCode).starts_with("20")) {
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec) {
+        return false;
+    }
+    QImageReader reader(QString::fromStdString(path.string()));
+    QImage loaded;
+    if (!reader.read(&loaded) || loaded.isNull()) {
+        return false;
+    }
+    *image = std::move(loaded);
+    return true;
+}
+
+struct Cancelamento {
+    bool respondeu = false;
+    bool sucesso = false;
+    std::string mensagem;
+};
+
+Cancelamento CancelarNaPlataforma(const std::string& idpk, const std::string& empresa) {
+    using namespace talvenor::api;
+    Cancelamento out;
+    if (Dm == nullptr || !Dm->api) {
+        return out;
+    }
+    const auto answer = Dm->api->FinanceiroMovimento().Pix().Delete(
+        TFinanceiroMovimentoPixInstantaneoDelete::New()->setIdpk(idpk)->setEmpresaIdpk(empresa));
+    if (!answer) {
+        return out;
+    }
+    out.respondeu = true;
+    out.sucesso = answer->Obj().Status == "sucesso";
+    out.mensagem = answer->Obj().Mensagem;
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation of the window
+
+TFormCobrancaPDV::TFormCobrancaPDV(const QString& argument, QWidget* parent)
+    : TFormPai(parent), argument_(argument) {
+    setObjectName(QStringLiteral("FormCobrancaPDV"));
+    SetPointOfSaleWindow(this);
+    returnFile_ = ReturnFilePath("", ProgramFolder(), Dm ? Dm->SistemaNome() : "");
+    FormCreate();
+}
+
+TFormCobrancaPDV::~TFormCobrancaPDV() {
+    if (tmAguardandoPgto) {
+        tmAguardandoPgto->stop();
+    }
+    if (tmParamsPix) {
+        tmParamsPix->stop();
+    }
+    FObj_.reset();
+    FPixInstantaneo_.reset();
+}
+
+void TFormCobrancaPDV::FormCreate() {
+    FPixInstantaneo_.reset();
+    ValidandoPgtoCobranca_ = false;
+    temInternet_ = true;
+    const QString nome = QString::fromStdString(Dm ? Dm->SistemaNome() : TDm::kProductName);
+    setWindowTitle(nome + QStringLiteral(" - Cobrança Pix"));
+    resize(1280, 800);
+
+    BuildMainPanel();
+    BuildSidePanel();
+    BuildMenuButton();
+
+    tmAguardandoPgto = new QTimer(this);
+    tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
+    connect(tmAguardandoPgto, &QTimer::timeout, this, [this] { tmAguardandoPgtoTimer(); });
+    tmParamsPix = new QTimer(this);
+    tmParamsPix->setInterval(kIntervaloComandoMs);
+    connect(tmParamsPix, &QTimer::timeout, this, [this] { tmParamsPixTimer(); });
+
+    // Tag-80 elements take the brand colour; the marks start at "0".
+    TFrmPai::ApplyBrandColor(this, TFrmPai::BrandColorToApply());
+    editandoImpressora_ = false;
+    arcoInvertido_ = false;
+    menuAberto_ = false;
+
+    // Loading: nothing shows until the charge is being registered.
+    rcCobrancaGerar->hide();
+    rcMenu->hide();
+    crMenu->hide();
+}
+
+void TFormCobrancaPDV::BuildMainPanel() {
+    rcCobrancaGerar = NewRect(lyCompleto, kPainel, 24);
+    rcCobrancaGerar->setObjectName(QStringLiteral("rcCobrancaGerar"));
+
+    txTitulo = NewText(rcCobrancaGerar, QStringLiteral("Mostre o QRcode abaixo"), 30, true, palette::Text);
+    txTitulo->setObjectName(QStringLiteral("txTitulo"));
+
+    lnQrCode = new TLine(rcCobrancaGerar);
+    lnQrCode->setObjectName(QStringLiteral("lnQrCode"));
+    lnQrCode->setTag(kBrandTag);
+    lnQrCode->setStroke(QColor::fromRgba(palette::Brand));
+    lnQrCode->setStrokeThickness(4);
+
+    rcQrCodeFundo = NewRect(rcCobrancaGerar, palette::White, 24);
+    rcQrCodeFundo->setObjectName(QStringLiteral("rcQrCodeFundo"));
+    rcQRCode = NewRect(rcQrCodeFundo, palette::White, 0);
+    rcQRCode->setObjectName(QStringLiteral("rcQRCode"));
+    txSemImagem = NewText(rcQrCodeFundo, QStringLiteral("QR Code indisponível.\nUse a chave copiar/colar."),
+                          18, false, 0xFF5A6573);
+    txSemImagem->setWordWrap(true);
+    txSemImagem->setAlign(TAlignLayout::Client);
+    txSemImagem->hide();
+
+    // The key bar.
+    rcHashFundo = NewRect(rcCobrancaGerar, kCampo, 16);
+    rcHashFundo->setObjectName(QStringLiteral("rcHashFundo"));
+    txHashCaption = NewText(rcHashFundo, QStringLiteral("Chave copiar/colar"), 13, true, palette::TextMuted);
+    txHashCaption->setHorzAlign(Qt::AlignLeft);
+    edtHash = new QLineEdit(rcHashFundo);
+    edtHash->setObjectName(QStringLiteral("edtHash"));
+    edtHash->setReadOnly(true);
+    edtHash->setToolTip(QStringLiteral("Copiar para a área de transferência"));
+    edtHash->setFont(DefaultFont(15));
+    edtHash->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #1B222B; color: #F1F5FE; border: 1px solid #343E4A;"
+                       " border-radius: 10px; padding: 0 12px; selection-background-color: #FED700;"
+                       " selection-color: #1F2630; }"));
+    edtHash->installEventFilter(this);
+    TText* copiar = nullptr;
+    rcHash = NewButton(rcHashFundo, QStringLiteral("Copiar"), palette::Brand, palette::Panel, kBrandTag,
+                       QStringLiteral("Copiar para a área de transferência"), &copiar);
+    rcHash->setObjectName(QStringLiteral("rcHash"));
+    rcHash->setOnClick([this](TControl*) { rcHashClick(); });
+
+    // The registering notice covers the whole panel.
+    lyWait = new TLayout(rcCobrancaGerar);
+    lyWait->setObjectName(QStringLiteral("lyWait"));
+    rcWaitFundo = NewRect(lyWait, kPainel, 24);
+    rcWaitFundo->setAlign(TAlignLayout::Contents);
+    liRegistrarPai = new TLayout(lyWait);
+    liRegistrarPai->setObjectName(QStringLiteral("liRegistrarPai"));
+    liRegistrarTop = new TLine(liRegistrarPai);
+    liRegistrarTop->setTag(kBrandTag);
+    liRegistrarTop->setStroke(QColor::fromRgba(palette::Brand));
+    liRegistrarTop->setStrokeThickness(4);
+    liRegistrar = new TLine(liRegistrarPai);
+    liRegistrar->setTag(kBrandTag);
+    liRegistrar->setStroke(QColor::fromRgba(palette::Brand));
+    liRegistrar->setStrokeThickness(4);
+    txRegistrando = NewText(liRegistrarPai, QStringLiteral("AGUARDE, REGISTRANDO PIX NO BANCO CENTRAL"), 26,
+                            true, palette::Text);
+    txRegistrando->setWordWrap(true);
+    lyWait->hide();
+
+    auto animacaoLinha = [this](TLine* line, bool fromRight) {
+        auto* animation = new QVariantAnimation(this);
+        animation->setDuration(2000);
+        animation->setStartValue(0.0);
+        animation->setKeyValueAt(0.5, 1.0);
+        animation->setEndValue(0.0);
+        animation->setEasingCurve(QEasingCurve::Linear);
+        animation->setLoopCount(-1);
+        connect(animation, &QVariantAnimation::valueChanged, this,
+                [this, line, fromRight](const QVariant& v) {
+                    const int full = liRegistrarPai->width();
+                    const int w = static_cast<int>(std::lround(v.toDouble() * full));
+                    line->setGeometry(fromRight ? full - w : 0, line->y(), w, line->height());
+                });
+        return animation;
+    };
+    faLineTop = animacaoLinha(liRegistrarTop, false);
+    faLine = animacaoLinha(liRegistrar, true);
+}
+
+void TFormCobrancaPDV::BuildSidePanel() {
+    rcMenu = NewRect(lyCompleto, kLateral, 0);
+    rcMenu->setObjectName(QStringLiteral("rcMenu"));
+
+    txMarca = NewText(rcMenu, QString::fromStdString(Dm ? Dm->SistemaNome() : TDm::kProductName), 26, true,
+                      palette::Brand);
+    txMarca->setTag(kBrandTag);
+    txMarca->setHorzAlign(Qt::AlignLeft);
+    txMarca->setObjectName(QStringLiteral("txMarca"));
+
+    rcStatus = NewRect(rcMenu, kCartao, 16);
+    arcWait = new TArc(rcStatus);
+    arcWait->setObjectName(QStringLiteral("arcWait"));
+    arcWait->setTag(kBrandTag);
+    arcWait->setStroke(QColor::fromRgba(palette::Brand));
+    arcWait->setStrokeThickness(4);
+    arcWait->setStartAngle(-90);
+    arcWait->setEndAngle(0);
+    txAguardando =
+        NewText(rcStatus, QStringLiteral("Aguardando aprovação do pagamento"), 17, true, palette::Text);
+    txAguardando->setHorzAlign(Qt::AlignLeft);
+    txAguardando->setWordWrap(true);
+
+    rcValor = NewRect(rcMenu, kCartao, 16);
+    auto* valorCaption = NewText(rcValor, QStringLiteral("Valor da cobrança"), 14, true, palette::TextMuted);
+    valorCaption->setObjectName(QStringLiteral("txValorCaption"));
+    valorCaption->setHorzAlign(Qt::AlignLeft);
+    auto* moeda = NewText(rcValor, QStringLiteral("R$"), 22, true, palette::Brand);
+    moeda->setObjectName(QStringLiteral("txMoeda"));
+    moeda->setTag(kBrandTag);
+    moeda->setHorzAlign(Qt::AlignLeft);
+    edtCobrancaValor = new QLineEdit(rcValor);
+    edtCobrancaValor->setObjectName(QStringLiteral("edtCobrancaValor"));
+    edtCobrancaValor->setReadOnly(true);
+    edtCobrancaValor->setFocusPolicy(Qt::NoFocus);
+    QFont valorFont = DefaultFont(40);
+    valorFont.setBold(true);
+    edtCobrancaValor->setFont(valorFont);
+    edtCobrancaValor->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: #FFFFFF; border: none; padding: 0; }"));
+    edtCobrancaValor->setText(QStringLiteral("0,00"));
+
+    rcDescricao = NewRect(rcMenu, kCartao, 16);
+    rcDescricao->setObjectName(QStringLiteral("rcDescricao"));
+    auto* descCaption = NewText(rcDescricao, QStringLiteral("Descrição"), 14, true, palette::TextMuted);
+    descCaption->setObjectName(QStringLiteral("txDescricaoCaption"));
+    descCaption->setHorzAlign(Qt::AlignLeft);
+    txDescription = NewText(rcDescricao, QString(), 16, false, palette::Text);
+    txDescription->setObjectName(QStringLiteral("txDescription"));
+    txDescription->setHorzAlign(Qt::AlignLeft);
+    txDescription->setVertAlign(Qt::AlignTop);
+    txDescription->setWordWrap(true);
+
+    rcBtnCancelar = NewButton(rcMenu, QStringLiteral("Cancelar cobrança (F4)"), 0xFF2A1618, 0xFFFF6B66, 0,
+                              QStringLiteral("Cancelar pix gerado"));
+    rcBtnCancelar->setObjectName(QStringLiteral("rcBtnCancelar"));
+    rcBtnCancelar->setStroke(QColor::fromRgba(palette::Danger));
+    rcBtnCancelar->setStrokeKind(TBrushKind::Solid);
+    rcBtnCancelar->setStrokeThickness(1.5);
+    rcBtnCancelar->setOnClick([this](TControl*) { rcBtnCancelarClick(); });
+
+    // The print button, its printer line and the pop-up with the printer list live together, so
+    // the pop-up can slip under the button without anything else covering it.
+    lyImpressora = new TLayout(rcMenu);
+    lyImpressora->setObjectName(QStringLiteral("lyImpressora"));
+    txImpressora = NewText(lyImpressora, QString(), 13, false, palette::TextMuted);
+    txImpressora->setHorzAlign(Qt::AlignLeft);
+    txEditar = NewText(lyImpressora, QStringLiteral("Editar"), 14, true, palette::Brand);
+    txEditar->setObjectName(QStringLiteral("txEditar"));
+    txEditar->setTag(kBrandTag);
+    txEditar->setHorzAlign(Qt::AlignRight);
+    txEditar->setToolTip(QStringLiteral("Selecionar impressora"));
+    txEditar->setOnClick([this](TControl*) { txEditarClick(); });
+    rcBtnImprimir = NewButton(lyImpressora, QStringLiteral("Imprimir QRCode (F2)"), palette::Brand,
+                              palette::Panel, kBrandTag, QStringLiteral("Imprimir o QRCode do PIX"));
+    rcBtnImprimir->setObjectName(QStringLiteral("rcBtnImprimir"));
+    rcBtnImprimir->setOnClick([this](TControl*) { rcBtnImprimirClick(); });
+    rcPrint = NewRect(lyImpressora, kCartao, 12);
+    rcPrint->setObjectName(QStringLiteral("rcPrint"));
+    rcPrint->setStroke(QColor::fromRgba(kBorda));
+    rcPrint->setStrokeKind(TBrushKind::Solid);
+    cbImpressoras = new QComboBox(rcPrint);
+    cbImpressoras->setObjectName(QStringLiteral("cbImpressoras"));
+    cbImpressoras->setFont(DefaultFont(14));
+    cbImpressoras->setStyleSheet(QStringLiteral(
+        "QComboBox { background: #1B222B; color: #F1F5FE; border: 1px solid #343E4A; border-radius: 8px;"
+        " padding: 4px 10px; } QComboBox QAbstractItemView { background: #1B222B; color: #F1F5FE;"
+        " selection-background-color: #343E4A; }"));
+    connect(cbImpressoras, &QComboBox::currentIndexChanged, this,
+            [this](int index) { cbImpressorasChange(index); });
+    rcPrint->hide();
+
+    faWait = new QVariantAnimation(this);
+    faWait->setDuration(600);
+    connect(faWait, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { arcWait->setEndAngle(v.toDouble()); });
+    connect(faWait, &QVariantAnimation::finished, this, [this] { faWaitFinish(); });
+}
+
+void TFormCobrancaPDV::BuildMenuButton() {
+    crMenu = new TCircle(lyCompleto);
+    crMenu->setObjectName(QStringLiteral("crMenu"));
+    crMenu->setTag(kBrandTag);
+    crMenu->setFill(QColor::fromRgba(palette::Brand));
+    crMenu->setStroke(QColor::fromRgba(palette::Brand));
+    crMenu->setToolTip(QStringLiteral("Mostrar ou esconder o painel da cobrança"));
+    crMenu->setOnClick([this](TControl*) { crMenuClick(); });
+    crMenu->OnMouseEnter = [](TControl* sender) { sender->setOpacity(0.75); };
+    crMenu->OnMouseLeave = [](TControl* sender) { sender->setOpacity(1.0); };
+    crMenuIco = new TMenuIcon(crMenu);
+    crMenuIco->setObjectName(QStringLiteral("crMenuIco"));
+    crMenuIco->setAlign(TAlignLayout::Client);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start
+
+void TFormCobrancaPDV::Exibir() {
+    const std::optional<json::Value> config =
+        json::Parse(ConfigurationTextFromArgument(argument_.toStdString()));
+    if (config && !FormVisible(*config)) {
+        showMinimized();
+    } else {
+        showMaximized();
+    }
+}
+
+void TFormCobrancaPDV::FormShow() {
+    if (shown_) {
+        return;
+    }
+    shown_ = true;
+    PosicionarQrCode();
+    const std::string text = ConfigurationTextFromArgument(argument_.toStdString());
+    LoadConfigurationObject(text, [this] { CobrancaCriar(); });
+    if (FObj_ && !encerrando_ && !FormVisible(*FObj_)) {
+        if (!isMinimized()) {
+            showMinimized();
+        }
+        tmParamsPix->start();
+    }
+}
+
+void TFormCobrancaPDV::FormActivate() {
+    TFormPai::FormActivate();
+    PosicionarQrCode();
+}
+
+void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::function<void()> onLoaded) {
+    FObj_ = json::Parse(value);
+    if (!FObj_) {
+        Falhar(msg::kParametroInvalido);
+        return;
+    }
+    exchangeFolder_ = pos::ExchangeFolder(*FObj_);
+    returnFile_ = ReturnFilePath(exchangeFolder_, ProgramFolder(), Dm ? Dm->SistemaNome() : "");
+    // The till must never read the outcome of an earlier run.
+    RemoveFileQuietly(ExchangeFile(exchangeFolder_, kQrImageFileName));
+    RemoveFileQuietly(returnFile_);
+
+    const std::string email = LoginEmail(*FObj_);
+    const std::string senha = LoginPassword(*FObj_);
+    if (IsBlank(email) || IsBlank(senha)) {
+        Falhar(msg::kSemUsuarioSenha);
+        return;
+    }
+
+    struct Resultado {
+        bool respondeu = false;
+        bool sucesso = false;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    carregando_ = true;
+    IniciarTarefa(
+        [resultado, email, senha] {
+            if (Dm == nullptr || !Dm->api) {
+                return;
+            }
+            const auto answer =
+                Dm->api->Login().Logar(talvenor::api::TLogarParams::New()->setEmail(email)->setSenha(senha));
+            resultado->respondeu = answer != nullptr;
+            resultado->sucesso = answer && answer->Obj().Status == "sucesso";
+        },
+        [this, resultado, onLoaded = std::move(onLoaded)] {
+            carregando_ = false;
+            if (encerrando_) {
+                return;
+            }
+            temInternet_ = resultado->respondeu;
+            if (!resultado->respondeu) {
+                Falhar(msg::kSemConexao);
+                return;
+            }
+            if (!resultado->sucesso) {
+                Falhar(msg::kAutenticacaoRecusada);
+                return;
+            }
+            if (encerrarAposCarga_) {
+                Encerrar();
+                return;
+            }
+            edtCobrancaValor->setText(QString::fromStdString(FormatMoney(AmountValue(*FObj_))));
+            const std::string descricao = JsonGetString(&*FObj_, "charge.description");
+            txDescription->setText(QString::fromStdString(descricao));
+            rcDescricao->setVisible(!IsBlank(descricao));
+            rcHashFundo->hide();
+            PosicionarQrCode();
+            if (onLoaded) {
+                onLoaded();
+            }
+        });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The charge
+
+void TFormCobrancaPDV::CobrancaCriar() {
+    if (!FObj_ || encerrando_) {
+        return;
+    }
+    rcMenu->hide();
+    rcQRCode->hide();
+    rcCobrancaGerar->show();
+    MostrarRegistrando(true);
+    registrando_ = true;
+
+    const std::string empresa = JsonGetString(&*FObj_, "empresa_idpk");
+    const std::string conta = JsonGetString(&*FObj_, "financeiro_conta_idpk");
+    const std::string descricao = JsonGetString(&*FObj_, "charge.description");
+    const double valor = AmountValue(*FObj_);
+    const fs::path qrPath = ExchangeFile(exchangeFolder_, kQrImageFileName);
+
+    struct Resultado {
+        bool respondeu = false;
+        std::optional<json::Value> pix;
+        QImage imagem;
+        std::string erro;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    IniciarTarefa(
+        [resultado, empresa, conta, descricao, valor, qrPath] {
+            using namespace talvenor::api;
+            if (Dm == nullptr || !Dm->api) {
+                resultado->erro = msg::kSemConexao;
+                return;
+            }
+            const auto registro = TFinanceiroMovimentoPix::New()
+                                      ->setFinanceiroContaIdpk2(conta)
+                                      ->setDescricao(descricao)
+                                      ->setValor(valor);
+            const auto params = TFinanceiroMovimentoPixInstantaneoPost::New()->setEmpresaIdpk(empresa);
+            params->addFinanceiroMovimentoPix(registro);
+            const auto answer = Dm->api->FinanceiroMovimento().Pix().Post(params);
+            resultado->respondeu = answer != nullptr;
+            if (!answer) {
+                resultado->erro = msg::kSemConexao;
+                return;
+            }
+            const auto& obj = answer->Obj();
+            if (obj.Status != "sucesso" || obj.Registros.empty()) {
+                // A refusal without words, or a success without a charge, still tells the till why.
+                resultado->erro = IsBlank(obj.Mensagem) ? msg::kCobrancaNaoGerada : obj.Mensagem;
+                return;
+            }
+            const auto& r = obj.Registros.front();
+            json::Value pix = json::Value::Object();
+            pix.add("fmp_idpk", static_cast<int>(r.Fmp_idpk));
+            pix.add("fmp_empresa_idpk", empresa);
+            pix.add("fmp_pix_tipo", r.Fmp_pix_tipo);
+            pix.add("fmp_link_qrcode", r.Fmp_link_qrcode);
+            pix.add("fmp_hash", r.Fmp_hash);
+            pix.add("fmp_link_compartilhamento", r.Fmp_link_compartilhamento);
+            pix.add("fmp_descricao", r.Fmp_descricao);
+            pix.add("fmp_chave", r.Fmp_chave);
+            resultado->pix = std::move(pix);
+            if (r.Fmp_link_qrcode.empty()) {
+                return;  // shown without an image
+            }
+            RemoveFileQuietly(qrPath);
+            if (!BaixarQrCode(r.Fmp_link_qrcode, qrPath, &resultado->imagem)) {
+                resultado->pix.reset();
+                resultado->erro = QrCodeDownloadError(r.Fmp_link_qrcode);
+            }
+        },
+        [this, resultado] {
+            registrando_ = false;
+            MostrarRegistrando(false);
+            temInternet_ = resultado->respondeu;
+            if (encerrando_) {
+                return;
+            }
+            if (!resultado->pix) {
+                Falhar(resultado->erro);
+                return;
+            }
+            FPixInstantaneo_ = std::move(resultado->pix);
+            qrImage_ = resultado->imagem;
+            if (qrImage_.isNull()) {
+                rcQRCode->setFillKind(TBrushKind::Solid);
+                txSemImagem->show();
+            } else {
+                rcQRCode->setFillBitmap(qrImage_);
+                txSemImagem->hide();
+            }
+            const QString hash = QString::fromStdString(JsonGetString(&*FPixInstantaneo_, "fmp_hash"));
+            edtHash->setText(hash);
+            edtHash->setCursorPosition(0);
+            rcHashFundo->setVisible(!hash.isEmpty());
+            rcQRCode->show();
+            rcMenu->show();
+            ExibirImpressora();
+            arcoInvertido_ = false;
+            faWait->setStartValue(0.0);
+            faWait->setEndValue(360.0);
+            faWait->start();
+            tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
+            tmAguardandoPgto->start();
+            if (AtualizandoSistema()) {
+                rcMenu->hide();
+                rcCobrancaGerar->hide();
+            }
+            PosicionarQrCode();
+            if (encerrarAposCriacao_) {
+                PixCancelar(true);
+            }
+        });
+}
+
+void TFormCobrancaPDV::tmAguardandoPgtoTimer() {
+    if (AtualizandoSistema()) {
+        return;
+    }
+    tmAguardandoPgto->stop();
+    if (!FPixInstantaneo_ || encerrando_ || ValidandoPgtoCobranca_) {
+        return;
+    }
+    ValidandoPgtoCobranca_ = true;
+    const std::string idpk = JsonGetString(&*FPixInstantaneo_, "fmp_idpk");
+    const std::string empresa = JsonGetString(&*FPixInstantaneo_, "fmp_empresa_idpk");
+
+    struct Resultado {
+        bool respondeu = false;
+        bool pago = false;
+        bool inexistente = false;
+        json::Value retorno;
+        Cancelamento cancelamento;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    IniciarTarefa(
+        [resultado, idpk, empresa] {
+            using namespace talvenor::api;
+            if (Dm == nullptr || !Dm->api) {
+                return;
+            }
+            const auto answer = Dm->api->FinanceiroMovimento().Pix().Get(
+                TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk(idpk)->setEmpresaIdpk(empresa));
+            if (!answer) {
+                return;
+            }
+            resultado->respondeu = true;
+            const auto& obj = answer->Obj();
+            if (obj.Status != "sucesso") {
+                return;
+            }
+            if (!obj.Registros.empty()) {
+                if (obj.Registros.front().Fmp_status == "Liquidado") {
+                    resultado->pago = true;
+                    resultado->retorno = PaidReturn(obj.Registros.front());
+                }
+                return;
+            }
+            // The charge no longer exists: cancel it there as well, and end.
+            resultado->inexistente = true;
+            resultado->cancelamento = CancelarNaPlataforma(idpk, empresa);
+        },
+        [this, resultado] {
+            ValidandoPgtoCobranca_ = false;
+            if (!resultado->respondeu) {
+                temInternet_ = false;
+                tmAguardandoPgto->setInterval(kIntervaloSemConexaoMs);
+                if (!encerrando_) {
+                    MostrarToast(QString::fromUtf8(msg::kSemConexaoAguardando));
+                }
+            } else {
+                temInternet_ = true;
+                tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
+                if (resultado->pago) {
+                    GravarRetorno(resultado->retorno);
+                    FPixInstantaneo_.reset();
+                    Encerrar();
+                } else if (resultado->inexistente) {
+                    const Cancelamento& c = resultado->cancelamento;
+                    temInternet_ = c.respondeu;
+                    if (c.respondeu && c.sucesso) {
+                        GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
+                    }
+                    FPixInstantaneo_.reset();
+                    Encerrar();
+                }
+            }
+            if (!encerrando_ && !cancelando_ && FPixInstantaneo_) {
+                tmAguardandoPgto->start();
+            }
+            if (fecharAposValidacao_) {
+                fecharAposValidacao_ = false;
+                close();
+            }
+        });
+}
+
+void TFormCobrancaPDV::PixCancelar(bool fecharAplicacao) {
+    if (!FPixInstantaneo_ || encerrando_ || cancelando_) {
+        return;
+    }
+    if (!temInternet_) {
+        // The last call got no answer: end at once; the charge stays open on the platform.
+        FPixInstantaneo_.reset();
+        GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
+        Encerrar();
+        return;
+    }
+    tmAguardandoPgto->stop();
+    cancelando_ = true;
+    const std::string idpk = JsonGetString(&*FPixInstantaneo_, "fmp_idpk");
+    const std::string empresa = JsonGetString(&*FPixInstantaneo_, "fmp_empresa_idpk");
+    auto resultado = std::make_shared<Cancelamento>();
+    IniciarTarefa([resultado, idpk, empresa] { *resultado = CancelarNaPlataforma(idpk, empresa); },
+                  [this, resultado, fecharAplicacao] {
+                      cancelando_ = false;
+                      if (encerrando_) {
+                          return;
+                      }
+                      if (!resultado->respondeu) {
+                          temInternet_ = false;
+                          tmAguardandoPgto->setInterval(kIntervaloSemConexaoMs);
+                          MostrarToast(QString::fromUtf8(msg::kSemConexaoAguardando));
+                          tmAguardandoPgto->start();
+                          return;
+                      }
+                      temInternet_ = true;
+                      tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
+                      if (!resultado->sucesso) {
+                          if (!IsBlank(resultado->mensagem)) {
+                              MostrarToast(QString::fromStdString(resultado->mensagem));
+                          }
+                          tmAguardandoPgto->start();
+                          return;
+                      }
+                      GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
+                      if (fecharAplicacao) {
+                          FPixInstantaneo_.reset();
+                          Encerrar();
+                      }
+                  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The till's commands, printing, copying, the printer choice
+
+void TFormCobrancaPDV::tmParamsPixTimer() {
+    tmParamsPix->stop();
+    try {
+        if (const std::optional<std::string> code =
+                TakeCommand(ExchangeFile(exchangeFolder_, kCommandFileName))) {
+            if (*code == "1") {
+                PixCancelar(true);
+            } else if (*code == "2") {
+                rcBtnImprimirClick();
+            } else if (*code == "3") {
+                rcHashClick();
+            }
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "quenbal: comando do PDV não executado: " << e.what() << '\n';
+    }
+    if (!encerrando_) {
+        tmParamsPix->start();
+    }
+}
+
+void TFormCobrancaPDV::rcBtnImprimirClick() {
+    if (!FObj_ || Dm == nullptr || !Dm->printer) {
+        return;
+    }
+    const QString valor = edtCobrancaValor->text();
+    const QImage imagem = qrImage_;
+    Dm->printer->print(QString::fromUtf8(kPrintJobTitle), [&](QPainter& painter, const QRect& page) {
+        try {
+            PaintQrCodeSlip(painter, page, valor, imagem);
+        } catch (...) {
+            // The job is ended and sent with whatever was drawn.
+        }
+    });
+}
+
+void TFormCobrancaPDV::rcHashClick() {
+    if (!edtHash->hasFocus()) {
+        edtHash->setFocus();
+    }
+    edtHash->selectAll();
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(edtHash->text());
+    }
+}
+
+void TFormCobrancaPDV::CarregarImpressoras(QComboBox* list, const QString& name) {
+    if (list == nullptr || Dm == nullptr || !Dm->printer) {
+        return;
+    }
+    const QList<PrinterInfo> printers = Dm->printer->printers();
+    if (printers.isEmpty() || list->count() > 0) {
+        return;
+    }
+    const QSignalBlocker blocker(list);
+    for (const PrinterInfo& printer : printers) {
+        list->addItem(printer.title);
+    }
+    const QString wanted = name.isEmpty() ? Dm->printer->activePrinter().title : name;
+    const int index = list->findText(wanted, Qt::MatchExactly);
+    list->setCurrentIndex(index);
+    if (index >= 0) {
+        Dm->printer->setActiveIndex(index);
+    }
+}
+
+void TFormCobrancaPDV::txEditarClick() {
+    if (!editandoImpressora_) {
+        // Under the print button, right edges aligned, overlapping it by 6.
+        const int width = std::min(lyImpressora->width(), 320);
+        rcPrint->setGeometry(rcBtnImprimir->geometry().right() + 1 - width,
+                             rcBtnImprimir->geometry().bottom() + 1 - 6, width, 56);
+        cbImpressoras->setGeometry(10, 14, width - 20, 36);
+        rcPrint->show();
+        CarregarImpressoras(cbImpressoras,
+                            Dm && Dm->printer ? Dm->printer->activePrinter().title : QString());
+        rcPrint->lower();
+        txEditar->setToolTip(QStringLiteral("Clique aqui para salvar a impressora selecionada como padrão."));
+        txEditar->setText(QStringLiteral("Salvar"));
+        editandoImpressora_ = true;
+        return;
+    }
+    if (cbImpressoras->currentIndex() >= 0) {
+        SavePrinterChoice(ProgramFolder(), cbImpressoras->currentText().toStdString());
+    }
+    rcPrint->hide();
+    txEditar->setToolTip(QStringLiteral("Selecionar impressora"));
+    txEditar->setText(QStringLiteral("Editar"));
+    editandoImpressora_ = false;
+    ExibirImpressora();
+}
+
+void TFormCobrancaPDV::cbImpressorasChange(int index) {
+    if (Dm == nullptr || !Dm->printer) {
+        return;
+    }
+    if (index >= 0 && index < Dm->printer->printers().size()) {
+        Dm->printer->setActiveIndex(index);
+        ExibirImpressora();
+    }
+}
+
+void TFormCobrancaPDV::ExibirImpressora() {
+    QString title = Dm && Dm->printer ? Dm->printer->activePrinter().title : QString();
+    if (title.isEmpty()) {
+        title = QStringLiteral("nenhuma");
+    }
+    txImpressora->setText(QStringLiteral("Impressora: ") + title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and animations
+
+bool TFormCobrancaPDV::Largo() const {
+    return lyCompleto->height() >= 500 && lyCompleto->width() >= 700;
+}
+
+void TFormCobrancaPDV::PosicionarQrCode() {
+    const int W = lyCompleto->width();
+    const int H = lyCompleto->height();
+    if (W <= 0 || H <= 0) {
+        return;
+    }
+    const bool largo = Largo();
+
+    // Side panel.
+    const int mw = largo ? kLarguraLateral : std::min(kLarguraLateralEstreita, std::max(240, W - 40));
+    if (largo) {
+        rcMenu->setGeometry(W - mw, 0, mw, H);
+        crMenu->hide();
+    } else {
+        rcMenu->setGeometry(-mw, 0, mw, H);
+        crMenu->setVisible(!rcMenu->isHidden());
+        crMenu->setGeometry(16, 16, 52, 52);
+        crMenu->raise();
+    }
+    menuAberto_ = false;
+    StopPropertyAnimation(rcMenu, "X");
+    static_cast<TMenuIcon*>(crMenuIco)->setRotation(0);
+
+    const int pad = 28;
+    const int cw = mw - 2 * pad;
+    int y = largo ? 36 : 24;
+    txMarca->setGeometry(largo ? pad : 84, y, largo ? cw : cw - 56, 36);
+    y += 36 + (largo ? 28 : 16);
+    const int statusH = largo ? 96 : 80;
+    rcStatus->setGeometry(pad, y, cw, statusH);
+    arcWait->setGeometry(20, (statusH - 40) / 2, 40, 40);
+    txAguardando->setGeometry(76, 8, cw - 92, statusH - 16);
+    y += statusH + (largo ? 16 : 12);
+    const int valorH = largo ? 120 : 100;
+    rcValor->setGeometry(pad, y, cw, valorH);
+    if (auto* caption = rcValor->findChild<TText*>(QStringLiteral("txValorCaption"))) {
+        caption->setGeometry(20, 12, cw - 40, 22);
+    }
+    if (auto* moeda = rcValor->findChild<TText*>(QStringLiteral("txMoeda"))) {
+        moeda->setGeometry(20, valorH - 64, 40, 50);
+    }
+    edtCobrancaValor->setGeometry(60, valorH - 68, cw - 76, 58);
+    y += valorH + (largo ? 16 : 12);
+
+    // Bottom group, from the bottom up: room for the pop-up, print button, printer line, cancel.
+    const int buttonH = largo ? 56 : 48;
+    const int popupRoom = 50;
+    const int groupH = 24 + 8 + buttonH + popupRoom;
+    const int groupY = H - pad + 8 - groupH;
+    lyImpressora->setGeometry(pad, groupY, cw, groupH);
+    txImpressora->setGeometry(0, 0, cw - 80, 24);
+    txEditar->setGeometry(cw - 80, 0, 80, 24);
+    rcBtnImprimir->setGeometry(0, 32, cw, buttonH);
+    if (rcPrint->isVisible()) {
+        const int width = std::min(cw, 320);
+        rcPrint->setGeometry(cw - width, 32 + buttonH - 6, width, 56);
+    }
+    const int cancelY = groupY - 12 - buttonH;
+    rcBtnCancelar->setGeometry(pad, cancelY, cw, buttonH);
+
+    // The description takes what is left between the amount and the buttons.
+    const int room = cancelY - 16 - y;
+    const int textH = txDescription->TextHeight(cw - 40);
+    const int descH = std::min(room, 12 + 22 + 6 + textH + 16);
+    const bool comDescricao = !IsBlank(txDescription->Text().toStdString());
+    if (comDescricao && descH >= 64) {
+        rcDescricao->setGeometry(pad, y, cw, descH);
+        if (auto* caption = rcDescricao->findChild<TText*>(QStringLiteral("txDescricaoCaption"))) {
+            caption->setGeometry(20, 12, cw - 40, 22);
+        }
+        txDescription->setGeometry(20, 40, cw - 40, descH - 52);
+        rcDescricao->setVisible(true);
+    } else {
+        rcDescricao->setVisible(false);
+    }
+
+    // Main panel.
+    const int margin = largo ? 90 : 25;
+    const int top = largo ? 40 : 84;
+    const int bottom = largo ? 40 : 20;
+    const int areaW = largo ? W - mw : W;
+    const int pw = std::max(0, areaW - 2 * margin);
+    const int ph = std::max(0, H - top - bottom);
+    rcCobrancaGerar->setGeometry(margin, top, pw, ph);
+    txTitulo->setFontSize(largo ? 32 : 24);
+    txTitulo->setGeometry(20, largo ? 24 : 16, std::max(0, pw - 40), largo ? 48 : 36);
+    const int lnY = txTitulo->geometry().bottom() + 1 + 10;
+    lnQrCode->setGeometry((pw - kLinhaQrCode) / 2, lnY, kLinhaQrCode, 4);
+    const int lnBottom = lnY + 4;
+
+    const int hashH = largo ? 92 : 84;
+    const int hashMargin = largo ? 32 : 16;
+    const int hashReserve = rcHashFundo->isHidden() ? 0 : hashH + hashMargin;
+    rcHashFundo->setGeometry(hashMargin, ph - hashMargin - hashH, std::max(0, pw - 2 * hashMargin), hashH);
+    const int hw = rcHashFundo->width();
+    const int copiarW = largo ? 150 : 110;
+    rcHash->setGeometry(hw - copiarW - 16, 16, copiarW, hashH - 32);
+    txHashCaption->setGeometry(18, 10, std::max(0, hw - copiarW - 50), 20);
+    edtHash->setGeometry(16, 34, std::max(0, hw - copiarW - 48), hashH - 46);
+
+    // The QR frame: a square as large as the panel allows under the line.
+    const int side = std::max(0, std::min(pw - 50, ph - lnBottom - 50 - hashReserve));
+    const int freeTop = lnBottom;
+    const int freeH = ph - lnBottom - hashReserve;
+    rcQrCodeFundo->setGeometry((pw - side) / 2, freeTop + std::max(0, (freeH - side) / 2), side, side);
+    const int inset = std::max(8, side / 18);
+    rcQRCode->setGeometry(inset, inset, std::max(0, side - 2 * inset), std::max(0, side - 2 * inset));
+
+    // The registering notice.
+    const int waitTop = largo ? 10 : 60;
+    lyWait->setGeometry(0, waitTop, pw, std::max(0, ph - waitTop));
+    const int boxW = std::max(0, std::min(pw - 60, 760));
+    const int boxH = 150;
+    liRegistrarPai->setGeometry((pw - boxW) / 2, std::max(0, (lyWait->height() - boxH) / 2), boxW, boxH);
+    liRegistrarTop->setGeometry(liRegistrarTop->x(), 0, liRegistrarTop->width(), 4);
+    liRegistrar->setGeometry(liRegistrar->x(), boxH - 4, liRegistrar->width(), 4);
+    txRegistrando->setFontSize(largo ? 26 : 20);
+    txRegistrando->setGeometry(0, 16, boxW, boxH - 32);
+    if (lyWait->isVisible()) {
+        AnimarLinhas();
+    }
+}
+
+void TFormCobrancaPDV::MostrarRegistrando(bool visible) {
+    if (visible) {
+        lyWait->show();
+        lyWait->raise();
+        PosicionarQrCode();
+        AnimarLinhas();
+    } else {
+        faLine->stop();
+        faLineTop->stop();
+        lyWait->hide();
+    }
+}
+
+void TFormCobrancaPDV::AnimarLinhas() {
+    // Both lines run up to the box's current width; restarting keeps them in step after a resize.
+    faLine->stop();
+    faLineTop->stop();
+    faLine->start();
+    faLineTop->start();
+}
+
+void TFormCobrancaPDV::faWaitFinish() {
+    if (!FPixInstantaneo_ || encerrando_) {
+        return;
+    }
+    arcoInvertido_ = !arcoInvertido_;
+    faWait->setStartValue(arcoInvertido_ ? -360.0 : 0.0);
+    faWait->setEndValue(arcoInvertido_ ? 0.0 : 360.0);
+    faWait->start();
+}
+
+void TFormCobrancaPDV::crMenuClick() {
+    if (Largo()) {
+        return;
+    }
+    auto* icon = static_cast<TMenuIcon*>(crMenuIco);
+    auto* rotation = new QVariantAnimation(icon);
+    rotation->setStartValue(icon->Rotation());
+    rotation->setDuration(200);
+    connect(rotation, &QVariantAnimation::valueChanged, icon,
+            [icon](const QVariant& v) { icon->setRotation(v.toDouble()); });
+    if (!menuAberto_) {
+        rcMenu->raise();
+        crMenu->raise();
+        rcMenu->setGeometry(rcMenu->x(), 0, rcMenu->width(), lyCompleto->height());
+        AnimateFloat(rcMenu, "X", 0, 0.3, TAnimationType::Out, TInterpolationType::Back);
+        rotation->setEndValue(90.0);
+        menuAberto_ = true;
+    } else {
+        AnimateFloat(rcMenu, "X", -rcMenu->width(), 0.3, TAnimationType::In, TInterpolationType::Back);
+        rotation->setEndValue(0.0);
+        menuAberto_ = false;
+    }
+    rotation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TFormCobrancaPDV::MostrarToast(const QString& text) {
+    TToastMessage::show(text, kToastSegundos, kToastAltura, tpTop, QColor::fromRgba(kToastCor));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ending
+
+void TFormCobrancaPDV::GravarRetorno(const json::Value& outcome) {
+    if (retornoGravado_) {
+        return;  // one outcome per run: the first one stands
+    }
+    retornoGravado_ = true;
+    std::string error;
+    if (!WriteReturnFile(returnFile_, outcome, &error)) {
+        std::cerr << "quenbal: " << error << '\n';
+    }
+}
+
+void TFormCobrancaPDV::Falhar(const std::string& mensagem) {
+    GravarRetorno(ErrorReturn(mensagem));
+    FPixInstantaneo_.reset();
+    Encerrar();
+}
+
+void TFormCobrancaPDV::Encerrar() {
+    if (!encerrando_) {
+        encerrando_ = true;
+        tmAguardandoPgto->stop();
+        tmParamsPix->stop();
+        faWait->stop();
+        if (!retornoGravado_) {
+            GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
+        }
+        FPixInstantaneo_.reset();
+    }
+    FinalizarSeLivre();
+}
+
+void TFormCobrancaPDV::FinalizarSeLivre() {
+    if (!encerrando_ || tarefas_ > 0) {
+        return;
+    }
+    faLine->stop();
+    faLineTop->stop();
+    if (isVisible()) {
+        close();
+    }
+    if (!finalizado_) {
+        finalizado_ = true;
+        emit finalizado();
+    }
+}
+
+void TFormCobrancaPDV::SolicitarEncerramento() {
+    if (encerrando_) {
+        return;
+    }
+    if (FPixInstantaneo_) {
+        PixCancelar(true);
+    } else if (registrando_) {
+        encerrarAposCriacao_ = true;
+    } else if (carregando_) {
+        encerrarAposCarga_ = true;
+        Encerrar();
+    } else {
+        Encerrar();
+    }
+}
+
+void TFormCobrancaPDV::IniciarTarefa(std::function<void()> work, std::function<void()> onDone) {
+    ++tarefas_;
+    QPointer<TFormCobrancaPDV> self(this);
+    TMyThread::Anonymous(
+        [work = std::move(work)] {
+            try {
+                work();
+            } catch (...) {
+                // A task that failed midway reports as one that got no answer.
+            }
+        },
+        [self, onDone = std::move(onDone)] {
+            if (!self) {
+                return;
+            }
+            --self->tarefas_;
+            try {
+                onDone();
+            } catch (const std::exception& e) {
+                std::cerr << "quenbal: " << e.what() << '\n';
+            }
+            if (self) {
+                self->FinalizarSeLivre();
+            }
+        });
+}
+
+void TFormCobrancaPDV::closeEvent(QCloseEvent* event) {
+    if (encerrando_) {
+        event->accept();
+        FormClose();
+        return;
+    }
+    event->ignore();
+    if (rcQRCode->isHidden()) {
+        return;  // the charge is being registered
+    }
+    if (FPixInstantaneo_) {
+        const auto answer =
+            QMessageBox::warning(this, windowTitle(), QString::fromUtf8(msg::kConfirmarFechamento),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes && !encerrando_) {
+            PixCancelar(true);
+        }
+        return;
+    }
+    tmAguardandoPgto->stop();
+    if (ValidandoPgtoCobranca_) {
+        fecharAposValidacao_ = true;  // closes once the running check has handed back
+        return;
+    }
+    Encerrar();
+}
+
+bool TFormCobrancaPDV::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtHash && event->type() == QEvent::MouseButtonRelease) {
+        rcHashClick();
+    }
+    return TFormPai::eventFilter(watched, event);
+}
+
+void TFormCobrancaPDV::resizeEvent(QResizeEvent* event) {
+    TFormPai::resizeEvent(event);
+    PosicionarQrCode();
+}
+
+void TFormCobrancaPDV::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            close();
+            return;
+        case Qt::Key_F4:
+            PixCancelar(true);
+            return;
+        case Qt::Key_F2:
+            rcBtnImprimirClick();
+            return;
+        default:
+            TFormPai::keyPressEvent(event);
+    }
+}
+
+}  // namespace quenbal::pos

@@ -1,0 +1,185 @@
+// The point-of-sale charge window: a till starts the program with its configuration, and this
+// window logs in, creates one instant PIX charge, shows its QR code and copy-and-paste key (or stays
+// minimised), polls until it is paid, obeys the till's cancel, print and copy commands and writes
+// the outcome into the return file the till reads. It is the program's only window then.
+//
+// Every run ends with exactly one return file. Besides the outcomes of the charge itself, a window
+// that is closed, or a process that is told to stop, before a charge exists ends with
+// {"status": "erro", "mensagem": "Cobrança cancelada."}; a stop request with an open charge cancels
+// it on the platform first, as the till's cancel command does.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/json.h"
+#include "shell/form_pai.h"
+
+class QComboBox;
+class QLineEdit;
+class QVariantAnimation;
+
+namespace quenbal::pos {
+
+class TFormCobrancaPDV : public shell::TFormPai {
+    Q_OBJECT
+  public:
+    static constexpr int kIntervaloPagamentoMs = 1000;
+    static constexpr int kIntervaloSemConexaoMs = 4000;
+    static constexpr int kIntervaloComandoMs = 500;
+    static constexpr int kToastSegundos = 2;
+    static constexpr int kToastAltura = 40;
+    static constexpr QRgb kToastCor = 0xFFFF0000;
+
+    // `argument` is the till's command-line argument: a configuration file path or Base64 text.
+    explicit TFormCobrancaPDV(const QString& argument, QWidget* parent = nullptr);
+    ~TFormCobrancaPDV() override;
+
+    // Shows the window as the configuration asks: maximised, or minimised for formVisible false.
+    void Exibir();
+
+    // ---- The window's operations ----
+    // Reads the configuration, then loads it and creates the charge (first show only).
+    void FormShow() override;
+    void FormActivate() override;
+    // Parses `value` into FObj, clears old files and logs in on a background task; `onLoaded` runs
+    // on the interface thread once the charge may be created. Failures end the run.
+    void LoadConfigurationObject(const std::string& value, std::function<void()> onLoaded);
+    void CobrancaCriar();
+    void tmAguardandoPgtoTimer();
+    void PixCancelar(bool fecharAplicacao);
+    void tmParamsPixTimer();
+    void rcBtnCancelarClick() { PixCancelar(true); }
+    void rcBtnImprimirClick();
+    void rcHashClick();
+    void txEditarClick();
+    void cbImpressorasChange(int index);
+    void crMenuClick();
+    void PosicionarQrCode();
+    // Writes the outcome as the return file; only the first outcome of a run is written.
+    void GravarRetorno(const json::Value& outcome);
+    // Fills an empty list with the printers' titles and selects `name` (the active one when empty).
+    static void CarregarImpressoras(QComboBox* list, const QString& name);
+
+    // A request to stop from outside (SIGTERM, the session ending): ends the run as soon as that is
+    // safe, cancelling an open charge first.
+    void SolicitarEncerramento();
+
+    // ---- State, for the run loop and tests ----
+    const std::optional<json::Value>& FObj() const { return FObj_; }
+    const std::optional<json::Value>& FPixInstantaneo() const { return FPixInstantaneo_; }
+    bool ValidandoPgtoCobranca() const { return ValidandoPgtoCobranca_; }
+    bool temInternet() const { return temInternet_; }
+    // The run has ended (its return file is written) and no background task is left.
+    bool Encerrado() const { return encerrando_ && tarefas_ == 0; }
+    bool RetornoGravado() const { return retornoGravado_; }
+    std::filesystem::path ReturnFile() const { return returnFile_; }
+    std::string ExchangeFolder() const { return exchangeFolder_; }
+    int TarefasEmAndamento() const { return tarefas_; }
+
+    // Controls, by their design names.
+    shell::TRectangle* rcCobrancaGerar = nullptr;
+    shell::TText* txTitulo = nullptr;
+    shell::TLine* lnQrCode = nullptr;
+    shell::TLayout* lyQrCode = nullptr;
+    shell::TRectangle* rcQrCodeFundo = nullptr;
+    shell::TRectangle* rcQRCode = nullptr;
+    shell::TText* txSemImagem = nullptr;
+    shell::TLayout* lyWait = nullptr;
+    shell::TRectangle* rcWaitFundo = nullptr;
+    shell::TLayout* liRegistrarPai = nullptr;
+    shell::TLine* liRegistrarTop = nullptr;
+    shell::TLine* liRegistrar = nullptr;
+    shell::TText* txRegistrando = nullptr;
+    shell::TRectangle* rcHashFundo = nullptr;
+    shell::TText* txHashCaption = nullptr;
+    QLineEdit* edtHash = nullptr;
+    shell::TRectangle* rcHash = nullptr;
+    shell::TRectangle* rcMenu = nullptr;
+    shell::TText* txMarca = nullptr;
+    shell::TRectangle* rcStatus = nullptr;
+    shell::TArc* arcWait = nullptr;
+    shell::TText* txAguardando = nullptr;
+    shell::TRectangle* rcValor = nullptr;
+    QLineEdit* edtCobrancaValor = nullptr;
+    shell::TRectangle* rcDescricao = nullptr;
+    shell::TText* txDescription = nullptr;
+    shell::TRectangle* rcBtnCancelar = nullptr;
+    shell::TRectangle* rcBtnImprimir = nullptr;
+    shell::TLayout* lyImpressora = nullptr;
+    shell::TText* txImpressora = nullptr;
+    shell::TText* txEditar = nullptr;
+    shell::TRectangle* rcPrint = nullptr;
+    QComboBox* cbImpressoras = nullptr;
+    shell::TCircle* crMenu = nullptr;
+    shell::TControl* crMenuIco = nullptr;
+    QTimer* tmAguardandoPgto = nullptr;
+    QTimer* tmParamsPix = nullptr;
+
+  signals:
+    // The run has ended: the return file is written and no background task is left.
+    void finalizado();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void FormCreate();
+    void BuildMainPanel();
+    void BuildSidePanel();
+    void BuildMenuButton();
+
+    // "End with the failure M": the return file, the open charge released, the program ended.
+    void Falhar(const std::string& mensagem);
+    // Ends the program once no background task is left; the return file is written first (a
+    // cancellation outcome when nothing else was).
+    void Encerrar();
+    void FinalizarSeLivre();
+    void IniciarTarefa(std::function<void()> work, std::function<void()> onDone);
+
+    void MostrarRegistrando(bool visible);
+    void AnimarLinhas();
+    void faWaitFinish();
+    void MostrarToast(const QString& text);
+    void ExibirImpressora();
+    bool Largo() const;
+
+    QString argument_;
+    std::optional<json::Value> FObj_;
+    std::optional<json::Value> FPixInstantaneo_;
+    QImage qrImage_;
+    std::atomic<bool> ValidandoPgtoCobranca_{false};
+    bool temInternet_ = true;
+
+    std::string exchangeFolder_;
+    std::filesystem::path returnFile_;
+    bool shown_ = false;
+    bool carregando_ = false;   // the login is running
+    bool registrando_ = false;  // the creation is running
+    bool cancelando_ = false;   // a cancellation is running
+    bool encerrarAposCarga_ = false;
+    bool encerrarAposCriacao_ = false;
+    bool fecharAposValidacao_ = false;
+    bool encerrando_ = false;
+    bool retornoGravado_ = false;
+    bool finalizado_ = false;
+    int tarefas_ = 0;
+    bool menuAberto_ = false;          // crMenu's mark
+    bool editandoImpressora_ = false;  // txEditar's mark
+    bool arcoInvertido_ = false;       // arcWait's mark
+
+    QVariantAnimation* faWait = nullptr;
+    QVariantAnimation* faLine = nullptr;
+    QVariantAnimation* faLineTop = nullptr;
+};
+
+}  // namespace quenbal::pos

@@ -1,0 +1,143 @@
+#include "pos/pdv_run.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "pos/form_cobranca_pdv.h"
+#include "pos/pdv_protocol.h"
+#include "shell/services.h"
+#include "shell/thread.h"
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace quenbal::pos {
+
+namespace {
+
+// Update checks still running: the process must not tear down the data module under them.
+std::atomic<int> g_updateChecks{0};
+
+// Waits, handing steps to the interface thread meanwhile, until `done` or the deadline.
+template <class Done>
+bool WaitProcessingEvents(Done done, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        shell::SleepMs(5);
+    }
+    return true;
+}
+
+#ifndef _WIN32
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Turns the stop signals into a notifier on the interface thread.
+QSocketNotifier* WatchStopSignals(TFormCobrancaPDV& window) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
+        return nullptr;
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
+        window.SolicitarEncerramento();
+    });
+    return notifier;
+}
+
+void StopWatchingSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::signal(signal, SIG_DFL);
+    }
+}
+#else
+void* WatchStopSignals(TFormCobrancaPDV&) {
+    return nullptr;
+}
+void StopWatchingSignals() {}
+#endif
+
+}  // namespace
+
+int RunPointOfSale(const QString& argument) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app == nullptr) {
+        return 1;
+    }
+    // The window ends the run itself; closing it must not end the process under running tasks.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    shell::ShellServices& services = shell::Services();
+    if (auto check = services.checkForUpdate) {
+        services.checkForUpdate = [check](QPointer<shell::TFormPai> window) {
+            ++g_updateChecks;
+            struct Done {
+                ~Done() { --g_updateChecks; }
+            } done;
+            check(window);
+        };
+    }
+
+    bool written = false;
+    {
+        TFormCobrancaPDV window(argument);
+        QObject::connect(&window, &TFormCobrancaPDV::finalizado, app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        WatchStopSignals(window);
+        window.Exibir();
+        QApplication::exec();
+        StopWatchingSignals();
+
+        // Ended some other way (the session closing the application): the till still gets its
+        // answer, once the window's own tasks have handed back.
+        if (!window.Encerrado()) {
+            window.SolicitarEncerramento();
+            WaitProcessingEvents([&window] { return window.Encerrado(); }, 25000);
+        }
+        if (!window.RetornoGravado()) {
+            window.GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
+        }
+        std::error_code ec;
+        written = std::filesystem::exists(window.ReturnFile(), ec);
+        if (window.TarefasEmAndamento() > 0) {
+            // A platform call that does not come back: the answer is on disk, end here.
+            std::fflush(nullptr);
+            std::_Exit(written ? 0 : 1);
+        }
+    }
+    // An update check still talking to the configuration database would outlive the data module;
+    // the till's answer is written, so it gets a short grace and is then left behind.
+    if (!WaitProcessingEvents([] { return g_updateChecks.load() == 0; }, 3000)) {
+        std::fflush(nullptr);
+        std::_Exit(written ? 0 : 1);
+    }
+    return written ? 0 : 1;
+}
+
+}  // namespace quenbal::pos
