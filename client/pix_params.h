@@ -207,47 +207,19 @@ class TFinanceiroMovimentoPixInstantaneoDelete
 
 // ---- Payment receipt and refund: a charge named by identifier, company and branch ----
 
-template <class Self>
-class IChargeRefOf : public IPayload {
-  public:
-    virtual std::shared_ptr<Self> setIdpk(const std::string& value) = 0;
-    virtual std::string getIdpk() const = 0;
-    virtual std::shared_ptr<Self> setEmpresaIdpk(const std::string& value) = 0;
-    virtual std::string getEmpresaIdpk() const = 0;
-    virtual std::shared_ptr<Self> setFilialIdpk(const std::string& value) = 0;
-    virtual std::string getFilialIdpk() const = 0;
-};
-
-// ["/" + idpk] then "?" + company and branch fragments when either is set.
+// The fields of a delete request; the tail opens a query only when company or branch is set.
 template <class Iface>
-class TChargeRefOf : public Iface, public std::enable_shared_from_this<TChargeRefOf<Iface>> {
+class TChargeRefOf : public TPayloadDeleteOf<Iface> {
   public:
-    std::shared_ptr<Iface> setIdpk(const std::string& value) override { return set(FIdpk, value); }
-    std::string getIdpk() const override { return FIdpk; }
-    std::shared_ptr<Iface> setEmpresaIdpk(const std::string& value) override {
-        return set(FEmpresaIdpk, value);
-    }
-    std::string getEmpresaIdpk() const override { return FEmpresaIdpk; }
-    std::shared_ptr<Iface> setFilialIdpk(const std::string& value) override {
-        return set(FFilialIdpk, value);
-    }
-    std::string getFilialIdpk() const override { return FFilialIdpk; }
+    // ["/" + idpk] then "?" + company and branch fragments when either is set.
     std::string toParams() const override {
-        const std::string query = CompanyQuery(FEmpresaIdpk, FFilialIdpk);
-        return (FIdpk.empty() ? std::string() : "/" + FIdpk) + (query.empty() ? std::string() : "?" + query);
+        const std::string query = CompanyQuery(this->getEmpresaIdpk(), this->getFilialIdpk());
+        return (this->getIdpk().empty() ? std::string() : "/" + this->getIdpk()) +
+               (query.empty() ? std::string() : "?" + query);
     }
-
-  private:
-    std::shared_ptr<Iface> set(std::string& field, const std::string& value) {
-        field = value;
-        return this->shared_from_this();
-    }
-    std::string FIdpk;
-    std::string FEmpresaIdpk;
-    std::string FFilialIdpk;
 };
 
-class IPixComprovantePagamentoPDF : public IChargeRefOf<IPixComprovantePagamentoPDF> {};
+class IPixComprovantePagamentoPDF : public IPayloadDeleteOf<IPixComprovantePagamentoPDF> {};
 class TPixComprovantePagamentoPDF : public TChargeRefOf<IPixComprovantePagamentoPDF> {
   public:
     static std::shared_ptr<IPixComprovantePagamentoPDF> New() {
@@ -255,7 +227,7 @@ class TPixComprovantePagamentoPDF : public TChargeRefOf<IPixComprovantePagamento
     }
 };
 
-class IPixDevolver : public IChargeRefOf<IPixDevolver> {};
+class IPixDevolver : public IPayloadDeleteOf<IPixDevolver> {};
 class TPixDevolver : public TChargeRefOf<IPixDevolver> {
   public:
     static std::shared_ptr<IPixDevolver> New() { return std::make_shared<TPixDevolver>(); }
