@@ -12,7 +12,7 @@ root=$(pwd)
 
 build=build-run
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENBAL_BUILD_TESTS=OFF -DQUENBAL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quenbal quenbal-sandbox
+cmake --build "$build" -j "$(nproc)" --target quenbal quenbal-sandbox talvenor
 
 demo="$root/$build/demo"
 mkdir -p "$demo/program" "$demo/data"

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "common/endpoints.h"
 #include "common/json_helpers.h"
 #include "sandbox/sandbox_server.h"
+#include "shell/elements.h"
+#include "shell/form_principal.h"
+#include "shell/services.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,6 +84,30 @@ TEST_F(DataModule, UnreadableConfigurationIsKeptAndReported) {
     EXPECT_FALSE(dm.ConfigurationProblem().empty());
     EXPECT_EQ(ReadTextFile(dir_ / "Configuration.json"), "{ not json");
     EXPECT_FALSE(dm.IsSandbox());
+}
+
+TEST_F(DataModule, MainWindowCarriesTheBrandOfTheLayoutRecord) {
+    WriteConfiguration("S", "", "http://127.0.0.1:1");
+    WriteTextFile(
+        dir_ / "ApplicationLayoutSandbox.json",
+        R"({"aplicativo_idpk":1,"sistema_idpk":2,"cor_primaria":"#1A2B3C","sistema_nome":"Loja Azul"})");
+    Dm = new TDm(Printers());
+    InstallShellServices(false);
+    {
+        shell::TFormPrincipal window;
+        ApplyBrand(window);
+        EXPECT_EQ(window.windowTitle(), "Loja Azul");
+        const auto* marca = window.findChild<shell::TText*>("txMarca");
+        ASSERT_NE(marca, nullptr);
+        EXPECT_EQ(marca->FontColor(), QColor(0x1A, 0x2B, 0x3C));
+        const auto brand = shell::Services().brandColors();
+        ASSERT_TRUE(brand);
+        EXPECT_EQ(brand->corPrimaria, "$FF1A2B3C");
+        EXPECT_EQ(brand->corPrimariaOriginal, "#1A2B3C");
+    }
+    delete Dm;
+    Dm = nullptr;
+    EXPECT_FALSE(shell::Services().brandColors());
 }
 
 }  // namespace
