@@ -306,6 +306,11 @@ void TFormCobrancaPDV::BuildSidePanel() {
     txMarca->setObjectName(QStringLiteral("txMarca"));
 
     rcStatus = NewRect(rcMenu, kCartao, 16);
+    arcTrilha = new TArc(rcStatus);
+    arcTrilha->setStroke(QColor::fromRgba(kBorda));
+    arcTrilha->setStrokeThickness(4);
+    arcTrilha->setStartAngle(0);
+    arcTrilha->setEndAngle(360);
     arcWait = new TArc(rcStatus);
     arcWait->setObjectName(QStringLiteral("arcWait"));
     arcWait->setTag(kBrandTag);
@@ -347,6 +352,23 @@ void TFormCobrancaPDV::BuildSidePanel() {
     txDescription->setHorzAlign(Qt::AlignLeft);
     txDescription->setVertAlign(Qt::AlignTop);
     txDescription->setWordWrap(true);
+
+    rcInstrucoes = NewRect(rcMenu, kLateral, 16);
+    rcInstrucoes->setObjectName(QStringLiteral("rcInstrucoes"));
+    rcInstrucoes->setStroke(QColor::fromRgba(kBorda));
+    rcInstrucoes->setStrokeKind(TBrushKind::Solid);
+    auto* instrucoesCaption =
+        NewText(rcInstrucoes, QStringLiteral("Como pagar"), 14, true, palette::TextMuted);
+    instrucoesCaption->setObjectName(QStringLiteral("txInstrucoesCaption"));
+    instrucoesCaption->setHorzAlign(Qt::AlignLeft);
+    txInstrucoes = NewText(
+        rcInstrucoes,
+        QStringLiteral("1. Abra o aplicativo do seu banco\n2. Escolha pagar com Pix e leia o QR Code\n"
+                       "3. Ou cole a chave copiar/colar"),
+        15, false, palette::Text);
+    txInstrucoes->setHorzAlign(Qt::AlignLeft);
+    txInstrucoes->setVertAlign(Qt::AlignTop);
+    txInstrucoes->setWordWrap(true);
 
     rcBtnCancelar = NewButton(rcMenu, QStringLiteral("Cancelar cobrança (F4)"), 0xFF2A1618, 0xFFFF6B66, 0,
                               QStringLiteral("Cancelar pix gerado"));
@@ -880,7 +902,8 @@ void TFormCobrancaPDV::PosicionarQrCode() {
     const bool largo = Largo();
 
     // Side panel.
-    const int mw = largo ? kLarguraLateral : std::min(kLarguraLateralEstreita, std::max(240, W - 40));
+    const int mw = largo ? std::clamp(W / 4, 300, kLarguraLateral)
+                         : std::min(kLarguraLateralEstreita, std::max(240, W - 40));
     if (largo) {
         rcMenu->setGeometry(W - mw, 0, mw, H);
         crMenu->hide();
@@ -899,12 +922,13 @@ void TFormCobrancaPDV::PosicionarQrCode() {
     int y = largo ? 36 : 24;
     txMarca->setGeometry(largo ? pad : 84, y, largo ? cw : cw - 56, 36);
     y += 36 + (largo ? 28 : 16);
-    const int statusH = largo ? 96 : 80;
+    const int statusH = largo ? 96 : 72;
     rcStatus->setGeometry(pad, y, cw, statusH);
     arcWait->setGeometry(20, (statusH - 40) / 2, 40, 40);
+    arcTrilha->setGeometry(arcWait->geometry());
     txAguardando->setGeometry(76, 8, cw - 92, statusH - 16);
     y += statusH + (largo ? 16 : 12);
-    const int valorH = largo ? 120 : 100;
+    const int valorH = largo ? 120 : 88;
     rcValor->setGeometry(pad, y, cw, valorH);
     if (auto* caption = rcValor->findChild<TText*>(QStringLiteral("txValorCaption"))) {
         caption->setGeometry(20, 12, cw - 40, 22);
@@ -943,30 +967,44 @@ void TFormCobrancaPDV::PosicionarQrCode() {
         }
         txDescription->setGeometry(20, 40, cw - 40, descH - 52);
         rcDescricao->setVisible(true);
+        y += descH + (largo ? 16 : 12);
     } else {
         rcDescricao->setVisible(false);
+    }
+    // How to pay, where there is room for it.
+    const int instrucoesH = 12 + 22 + 6 + txInstrucoes->TextHeight(cw - 40) + 14;
+    if (cancelY - 16 - y >= instrucoesH) {
+        rcInstrucoes->setGeometry(pad, y, cw, instrucoesH);
+        if (auto* caption = rcInstrucoes->findChild<TText*>(QStringLiteral("txInstrucoesCaption"))) {
+            caption->setGeometry(20, 12, cw - 40, 22);
+        }
+        txInstrucoes->setGeometry(20, 40, cw - 40, instrucoesH - 52);
+        rcInstrucoes->show();
+    } else {
+        rcInstrucoes->hide();
     }
 
     // Main panel.
     const int margin = largo ? 90 : 25;
     const int top = largo ? 40 : 84;
     const int bottom = largo ? 40 : 20;
-    const int areaW = largo ? W - mw : W;
+    // A hidden side panel leaves its room to the main panel, as a hidden docked control does.
+    const int areaW = largo && !rcMenu->isHidden() ? W - mw : W;
     const int pw = std::max(0, areaW - 2 * margin);
     const int ph = std::max(0, H - top - bottom);
     rcCobrancaGerar->setGeometry(margin, top, pw, ph);
-    txTitulo->setFontSize(largo ? 32 : 24);
+    txTitulo->setFontSize(std::clamp(pw / 15, 18, 32));
     txTitulo->setGeometry(20, largo ? 24 : 16, std::max(0, pw - 40), largo ? 48 : 36);
     const int lnY = txTitulo->geometry().bottom() + 1 + 10;
     lnQrCode->setGeometry((pw - kLinhaQrCode) / 2, lnY, kLinhaQrCode, 4);
     const int lnBottom = lnY + 4;
 
     const int hashH = largo ? 92 : 84;
-    const int hashMargin = largo ? 32 : 16;
+    const int hashMargin = pw >= 600 ? 32 : 16;
     const int hashReserve = rcHashFundo->isHidden() ? 0 : hashH + hashMargin;
     rcHashFundo->setGeometry(hashMargin, ph - hashMargin - hashH, std::max(0, pw - 2 * hashMargin), hashH);
     const int hw = rcHashFundo->width();
-    const int copiarW = largo ? 150 : 110;
+    const int copiarW = std::clamp(hw * 3 / 10, 80, 150);
     rcHash->setGeometry(hw - copiarW - 16, 16, copiarW, hashH - 32);
     txHashCaption->setGeometry(18, 10, std::max(0, hw - copiarW - 50), 20);
     edtHash->setGeometry(16, 34, std::max(0, hw - copiarW - 48), hashH - 46);

@@ -104,12 +104,15 @@ class TFormCobrancaPDV : public shell::TFormPai {
     shell::TRectangle* rcMenu = nullptr;
     shell::TText* txMarca = nullptr;
     shell::TRectangle* rcStatus = nullptr;
+    shell::TArc* arcTrilha = nullptr;
     shell::TArc* arcWait = nullptr;
     shell::TText* txAguardando = nullptr;
     shell::TRectangle* rcValor = nullptr;
     QLineEdit* edtCobrancaValor = nullptr;
     shell::TRectangle* rcDescricao = nullptr;
     shell::TText* txDescription = nullptr;
+    shell::TRectangle* rcInstrucoes = nullptr;
+    shell::TText* txInstrucoes = nullptr;
     shell::TRectangle* rcBtnCancelar = nullptr;
     shell::TRectangle* rcBtnImprimir = nullptr;
     shell::TLayout* lyImpressora = nullptr;
