@@ -137,6 +137,10 @@ int RunPointOfSale(const QString& argument) {
         std::fflush(nullptr);
         std::_Exit(written ? 0 : 1);
     }
+    // The check's runner frees itself in a step it queues right after the check returns.
+    QElapsedTimer settle;
+    settle.start();
+    WaitProcessingEvents([&settle] { return settle.elapsed() >= 50; }, 100);
     return written ? 0 : 1;
 }
 

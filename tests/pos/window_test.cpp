@@ -45,6 +45,15 @@ class PosWindow : public PosTest {
         }
         return out;
     }
+    // The platform takes 1.5 s to register the next charge.
+    void SlowCreation() {
+        sandbox::Fault slow;
+        slow.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+        slow.method = "POST";
+        slow.kind = sandbox::FaultKind::Timeout;
+        slow.delayMs = 1500;
+        server_.addFault(slow);
+    }
     int ChargeId() const { return JsonGetInteger(&*window_->FPixInstantaneo(), "fmp_idpk"); }
     void WriteCommand(const std::string& bytes) {
         fs::create_directories(exchange());
@@ -214,12 +223,7 @@ TEST_F(PosWindow, VisibleWindowNeverReadsTheCommandFile) {
 }
 
 TEST_F(PosWindow, ClosingIsRefusedWhileRegisteringAndAsksWhileTheChargeIsOpen) {
-    sandbox::Fault slow;
-    slow.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
-    slow.method = "POST";
-    slow.kind = sandbox::FaultKind::Timeout;
-    slow.delayMs = 1500;
-    server_.addFault(slow);
+    SlowCreation();
     Open(Configuration());
     ASSERT_TRUE(WaitFor([this] { return window_->lyWait->isVisible(); }));
     EXPECT_TRUE(window_->rcQRCode->isHidden());
@@ -345,12 +349,7 @@ TEST_F(PosWindow, LayoutFollowsTheWindowSize) {
 TEST_F(PosWindow, RegisteringNoticeLooksFinished) {
     const QString folder = QString::fromUtf8(QUENBAL_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
-    sandbox::Fault slow;
-    slow.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
-    slow.method = "POST";
-    slow.kind = sandbox::FaultKind::Timeout;
-    slow.delayMs = 1500;
-    server_.addFault(slow);
+    SlowCreation();
     Open(Configuration());
     window_->showNormal();
     window_->resize(1920, 1080);

@@ -1,0 +1,354 @@
+// The point-of-sale bridge end to end: the real `quenbal` executable started by the till
+// simulator (or directly, for a stop signal), against the sandbox platform on loopback, with its
+// program, data, exchange and printer folders in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "common/json.h"
+#include "common/json_helpers.h"
+#include "sandbox/sandbox_server.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenbal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAna = "ana@padariaboavista.com.br";
+constexpr const char* kSenha = "Quenbal@123";
+constexpr const char* kCancelada = "Cobrança cancelada.";
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class PointOfSale : public ::testing::Test {
+  protected:
+    virtual int autopay() const { return -1; }
+
+    void SetUp() override {
+        sandbox::Options options;
+        options.autopaySeconds = autopay();
+        server_ = std::make_unique<sandbox::SandboxServer>(options);
+        server_->start();
+        fs::create_directories(program());
+        WriteConfiguration(server_->baseUrl());
+    }
+    void TearDown() override { server_->stop(); }
+
+    fs::path program() const { return dir_ / "programa"; }
+    fs::path exchange() const { return dir_ / "troca"; }
+    fs::path printed() const { return dir_ / "impressora"; }
+
+    void WriteConfiguration(const std::string& platform) {
+        json::Value endpoints = json::Value::Object();
+        endpoints.add("api_sandbox", platform)
+            .add("config_db", platform)
+            .add("image_bucket", platform + "/images/");
+        json::Value config = json::Value::Object();
+        config.add("ambiente", "S").add("impressora", "Quenbal Test Printer").add("endpoints", endpoints);
+        WriteTextFile(program() / "Configuration.json", json::WriteCompact(config));
+    }
+
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"QT_QPA_PLATFORM", "offscreen"},
+                {"QUENBAL_PROGRAM_DIR", program().string()},
+                {"XDG_DATA_HOME", (dir_ / "dados").string()},
+                {"QUENBAL_TEST_PRINTER_DIR", printed().string()}};
+    }
+
+    // The till's usual sale: Ana, company 1, account 101, answers in the exchange folder.
+    std::vector<std::string> Sale(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> argv = {QUENBAL_TILL_EXE,
+                                         "--quenbal",
+                                         QUENBAL_EXE,
+                                         "--email",
+                                         kAna,
+                                         "--password",
+                                         kSenha,
+                                         "--company",
+                                         "1",
+                                         "--account",
+                                         "101",
+                                         "--amount",
+                                         "12.5",
+                                         "--description",
+                                         "Café e pão de queijo",
+                                         "--callback-dir",
+                                         exchange().string(),
+                                         "--timeout",
+                                         "45"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return argv;
+    }
+
+    test::ProcessResult Till(const std::vector<std::string>& argv) const {
+        return test::RunProcess(argv, Environment(), 90);
+    }
+    std::future<test::ProcessResult> TillInBackground(std::vector<std::string> argv) const {
+        return std::async(std::launch::async, [this, argv = std::move(argv)] { return Till(argv); });
+    }
+
+    void WriteCommand(const std::string& code) const {
+        WriteTextFile(exchange() / ".comando", code);
+        fs::rename(exchange() / ".comando", exchange() / "paramsPix.txt");
+    }
+    std::vector<sandbox::RecordedRequest> Requests(const std::string& method,
+                                                   const std::string& prefix) const {
+        std::vector<sandbox::RecordedRequest> out;
+        for (const auto& r : server_->requests()) {
+            if (r.method == method && r.path.starts_with(prefix)) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+    static std::string Mensagem(const std::string& text) {
+        const json::Value outcome = json::Parse(text).value_or(json::Value());
+        return JsonGetString(&outcome, "mensagem");
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<sandbox::SandboxServer> server_;
+};
+
+class PaidPointOfSale : public PointOfSale {
+  protected:
+    int autopay() const override { return 0; }
+};
+
+TEST_F(PaidPointOfSale, PaymentReachesTheTillAsTheReturnFile) {
+    // Inline Base64 configuration, the window visible.
+    const auto run = Till(Sale({"--base64"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with("}\r\n"));
+    EXPECT_EQ(FileText(exchange() / "QuenbalReturn.json"), run.out);
+    const json::Value outcome = json::Parse(run.out).value();
+    EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso");
+    const json::Value* pix = outcome.find("pix");
+    ASSERT_TRUE(pix && pix->isObject());
+    std::vector<std::string> names;
+    for (const auto& member : pix->members()) {
+        names.push_back(member.name);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"fmp_idpk", "fmp_status", "fmp_pagador_nome", "fmp_pagador_banco",
+                                        "fmp_pagador_conta", "fmp_pagamento_data", "fmp_pagador_agencia",
+                                        "fmp_pagador_documento", "fmp_pagador_conta_tipo",
+                                        "fmp_cobranca_valor_recebido", "fmp_pagamento_transacao_id"}));
+    EXPECT_TRUE(pix->find("fmp_idpk")->isNumber());
+    EXPECT_EQ(pix->find("fmp_status")->text(), "Liquidado");
+    ASSERT_TRUE(pix->find("fmp_cobranca_valor_recebido")->isNumber());
+    EXPECT_EQ(pix->find("fmp_cobranca_valor_recebido")->text(), "12.5");
+    EXPECT_FALSE(JsonGetString(pix, "fmp_pagador_nome").empty());
+    // The charge as the till asked for it.
+    const auto posts = Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo");
+    ASSERT_EQ(posts.size(), 1u);
+    const json::Value body = json::Parse(posts[0].body).value();
+    EXPECT_EQ(JsonGetString(&body, "registros[0].fmp_descricao"), "Café e pão de queijo");
+    // The password never shows in what the program prints.
+    EXPECT_EQ(run.err.find(kSenha), std::string::npos);
+}
+
+TEST_F(PaidPointOfSale, WithoutAFolderInTheCallbackPathTheAnswerGoesToTheProgramFolder) {
+    const fs::path work = dir_ / "trabalho";
+    fs::create_directories(work);
+    const auto run = Till(Sale({"--callback-path", "retorno.json", "--workdir", work.string()}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Mensagem(run.out), "");
+    EXPECT_TRUE(fs::exists(program() / "QuenbalReturn.json"));
+    EXPECT_TRUE(fs::exists(work / "pix.png"));  // the QR image goes to the working folder
+    EXPECT_FALSE(fs::exists(work / "QuenbalReturn.json"));
+}
+
+TEST_F(PaidPointOfSale, TheReturnFileIsNamedAfterTheBrand) {
+    WriteTextFile(program() / "ApplicationLayoutSandbox.json", R"({
+    "aplicativo_idpk": 1,
+    "sistema_idpk": 1,
+    "app_url": "/app",
+    "cor_primaria": "#1A8FE3",
+    "cor_texto_botao": "#FFFFFF",
+    "base_url": "http://loja.example",
+    "sistema_nome": "Loja",
+    "conta_digital": "Conta Loja",
+    "logotipo_svg": "loja.svg"
+})");
+    const auto run = Till(Sale());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(exchange() / "LojaReturn.json"));
+    EXPECT_FALSE(fs::exists(exchange() / "QuenbalReturn.json"));
+}
+
+TEST_F(PointOfSale, CancelCommandCancelsOnThePlatform) {
+    auto run = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exchange() / "pix.png"); }));
+    WriteCommand("1\r\n");
+    const auto result = run.get();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "{\"status\":\"erro\",\"mensagem\":\"Cobrança cancelada.\"}\r\n");
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
+}
+
+TEST_F(PointOfSale, PrintAndCopyCommandsKeepTheChargeOpen) {
+    auto run = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exchange() / "pix.png"); }));
+    WriteCommand(" 2 ");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(printed() / "job-1.txt"); }));
+    // The copy has no trace outside the process (the offscreen clipboard is its own); the window
+    // takes the command and keeps waiting. The in-process tests check the clipboard.
+    WriteCommand("3");
+    ASSERT_TRUE(WaitUntil([&] { return !fs::exists(exchange() / "paramsPix.txt"); }));
+    WriteCommand("1");
+    const auto result = run.get();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Mensagem(result.out), kCancelada);
+    EXPECT_EQ(FileText(printed() / "job-1.txt"), "QuenBal - Pix instantâneo\nQuenbal Test Printer\n");
+    EXPECT_GT(fs::file_size(printed() / "job-1.png"), 1000u);
+    EXPECT_FALSE(fs::exists(printed() / "job-2.txt"));
+}
+
+TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        std::function<void()> prepare;
+        std::string mensagem;
+        fs::path folder;
+    };
+    sandbox::Fault qrFault;
+    qrFault.pathPrefix = "/qrcode/";
+    qrFault.kind = sandbox::FaultKind::ServerError;
+    const std::vector<Case> cases = {
+        {"invalid configuration",
+         {"--argument", "isto não é uma configuração"},
+         {},
+         "Parâmetro recebido inválido.",
+         program()},
+        {"blank password",
+         {"--password", "   "},
+         {},
+         "Desculpe, usuário e senha não informados.",
+         exchange()},
+        {"refused login",
+         {"--password", "errada"},
+         {},
+         "Desculpe, não foi possível efetuar a autenticação com o usuário e senha informados.",
+         exchange()},
+        {"creation refused",
+         {"--amount", "0"},
+         {},
+         "Informe um valor maior que zero para a cobrança.",
+         exchange()},
+        {"QR image not downloadable", {}, [&] { server_->addFault(qrFault); }, "", exchange()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_->clearFaults();
+        if (c.prepare) {
+            c.prepare();
+        }
+        std::vector<std::string> argv = Sale(c.extra);
+        if (c.folder == program()) {
+            argv.push_back("--return-dir");
+            argv.push_back(program().string());
+        }
+        const auto run = Till(argv);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        if (c.mensagem.empty()) {
+            const std::string prefix =
+                "Desculpe, não foi possível baixar o qrCode do pix gerado.\r\n\r\nURL: " +
+                server_->baseUrl() + "/qrcode/";
+            EXPECT_TRUE(Mensagem(run.out).starts_with(prefix)) << run.out;
+        } else {
+            EXPECT_EQ(Mensagem(run.out), c.mensagem);
+        }
+        EXPECT_TRUE(fs::exists(c.folder / "QuenbalReturn.json"));
+        EXPECT_EQ(run.err.find("errada"), std::string::npos);
+    }
+}
+
+TEST_F(PointOfSale, AnUnansweredCheckMakesTheCancellationCloseAtOnce) {
+    sandbox::Fault drop;
+    drop.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+    drop.method = "GET";
+    drop.kind = sandbox::FaultKind::Close;
+    drop.count = -1;
+    server_->addFault(drop);
+    auto run = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty(); }));
+    WriteCommand("1");
+    const auto result = run.get();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Mensagem(result.out), kCancelada);
+    // The platform was not asked: the charge stays open there.
+    EXPECT_TRUE(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").empty());
+}
+
+TEST_F(PointOfSale, NoConnectionAtLogin) {
+    WriteConfiguration("http://127.0.0.1:1");
+    const auto run = Till(Sale());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Mensagem(run.out), "Desculpe, neste momento você está sem conexão com a internet.");
+    EXPECT_TRUE(fs::exists(exchange() / "QuenbalReturn.json"));
+}
+
+TEST_F(PointOfSale, AStopSignalCancelsTheOpenChargeAndAnswers) {
+    json::Value login = json::Value::Object();
+    login.add("email", kAna).add("password", kSenha);
+    json::Value charge = json::Value::Object();
+    charge.add("amountValue", 9.9);
+    json::Value config = json::Value::Object();
+    config.add("callbackFilePath", (exchange() / "x.json").string())
+        .add("login", login)
+        .add("empresa_idpk", "1")
+        .add("financeiro_conta_idpk", "101")
+        .add("charge", charge)
+        .add("formVisible", "false");
+    WriteTextFile(dir_ / "pdv.json", json::WriteCompact(config));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : Environment()) {
+        env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QUENBAL_EXE, {QString::fromStdString((dir_ / "pdv.json").string())});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exchange() / "pix.png"); }));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(Mensagem(FileText(exchange() / "QuenbalReturn.json")), kCancelada);
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
+}
+
+}  // namespace
+}  // namespace quenbal::e2e
