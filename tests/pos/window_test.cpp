@@ -268,6 +268,25 @@ TEST_F(PosWindow, StopRequestCancelsTheOpenCharge) {
     EXPECT_FALSE(server_.charge(id));
 }
 
+TEST_F(PosWindow, EndingBeforeAChargeExistsStillAnswersTheTill) {
+    // Closed while logging in: no charge is ever created.
+    Open(Configuration());
+    window_->close();  // taken once the login hands back
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Mensagem(), msg::kCobrancaCancelada);
+    EXPECT_TRUE(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty());
+    window_.reset();
+
+    // Told to stop while registering: the charge that arrives is cancelled on the platform.
+    SlowCreation();
+    Open(Configuration());
+    ASSERT_TRUE(WaitFor([this] { return window_->lyWait->isVisible(); }));
+    window_->SolicitarEncerramento();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Mensagem(), msg::kCobrancaCancelada);
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
+}
+
 TEST_F(PosWindow, PrinterChoiceIsSavedInTheConfigurationFile) {
     Open(Configuration());
     ASSERT_TRUE(WaitForCharge());
