@@ -75,12 +75,13 @@ for i in $(seq "$runs"); do
   start=$(now_ms)
   login=$(curl -sS -X POST -H 'Content-Type: application/json' \
     -d "{\"email\":\"$email\",\"senha\":\"$QUENBAL_TILL_PASSWORD\"}" "$url/api/v1/Login/Logar")
-  token=$(printf '%s' "$login" | python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
+  # Plain text tools, so that (b) is the requests and not an interpreter's start-up.
+  token=$(printf '%s' "$login" | sed -n 's/.*"token":"\([^"]*\)".*/\1/p')
   created=$(curl -sS -X POST -H 'Content-Type: application/json' -H "Authorization: Bearer $token" \
     -d '{"registros":[{"fmp_financeiro_conta_idpk2":"101","fmp_pix_tipo":"I","fmp_status":"Aguardando","fmp_valor":12.5,"fmp_descricao":"Benchmark","fmp_sacado_pais":"BRA"}]}' \
     "$url/api/v1/FinanceiroMovimento/PixInstantaneo?empresa_idpk=1")
-  read -r id qr < <(printf '%s' "$created" |
-    python3 -c 'import json,sys; r=json.load(sys.stdin)["registros"][0]; print(r["fmp_idpk"], r["fmp_link_qrcode"])')
+  id=$(printf '%s' "$created" | sed -n 's/.*"fmp_idpk":\([0-9]*\).*/\1/p')
+  qr=$(printf '%s' "$created" | sed -n 's/.*"fmp_link_qrcode":"\([^"]*\)".*/\1/p')
   curl -sS -o "$work/qr.png" "$qr"
   status=$(curl -sS -H "Authorization: Bearer $token" \
     "$url/api/v1/FinanceiroMovimento/PixInstantaneo/$id?empresa_idpk=1")
