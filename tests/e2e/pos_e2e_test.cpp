@@ -128,6 +128,12 @@ class PointOfSale : public ::testing::Test {
         }
         return out;
     }
+    // The window checks the charge's status a second after showing it: from then on the charge is
+    // open and the till's commands act on it.
+    bool WaitForChecks(std::size_t count) const {
+        return WaitUntil(
+            [&] { return Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo").size() >= count; });
+    }
     static std::string Mensagem(const std::string& text) {
         const json::Value outcome = json::Parse(text).value_or(json::Value());
         return JsonGetString(&outcome, "mensagem");
@@ -206,7 +212,7 @@ TEST_F(PaidPointOfSale, TheReturnFileIsNamedAfterTheBrand) {
 
 TEST_F(PointOfSale, CancelCommandCancelsOnThePlatform) {
     auto run = TillInBackground(Sale({"--minimised"}));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exchange() / "pix.png"); }));
+    ASSERT_TRUE(WaitForChecks(1));
     WriteCommand("1\r\n");
     const auto result = run.get();
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -216,7 +222,7 @@ TEST_F(PointOfSale, CancelCommandCancelsOnThePlatform) {
 
 TEST_F(PointOfSale, PrintAndCopyCommandsKeepTheChargeOpen) {
     auto run = TillInBackground(Sale({"--minimised"}));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exchange() / "pix.png"); }));
+    ASSERT_TRUE(WaitForChecks(1));
     WriteCommand(" 2 ");
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(printed() / "job-1.txt"); }));
     // The copy has no trace outside the process (the offscreen clipboard is its own); the window
@@ -264,6 +270,17 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
          {},
          "Informe um valor maior que zero para a cobrança.",
          exchange()},
+        {"huge amount",
+         {"--amount", "1e300"},
+         {},
+         "O valor da cobrança excede o limite permitido.",
+         exchange()},
+        {"members of the wrong kinds",
+         {"--config-json",
+          R"({"login":{"email":["a"],"password":{"b":1}},"charge":{"amountValue":[1]},"formVisible":7})"},
+         {},
+         "Desculpe, usuário e senha não informados.",
+         program()},
         {"QR image not downloadable", {}, [&] { server_->addFault(qrFault); }, "", exchange()},
     };
     for (const Case& c : cases) {
@@ -300,8 +317,8 @@ TEST_F(PointOfSale, AnUnansweredCheckMakesTheCancellationCloseAtOnce) {
     drop.count = -1;
     server_->addFault(drop);
     auto run = TillInBackground(Sale({"--minimised"}));
-    ASSERT_TRUE(
-        WaitUntil([&] { return !Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty(); }));
+    // The second check starts only after the first one's failure was taken in.
+    ASSERT_TRUE(WaitForChecks(2));
     WriteCommand("1");
     const auto result = run.get();
     ASSERT_EQ(result.exitCode, 0) << result.err;
