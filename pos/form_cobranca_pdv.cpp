@@ -273,6 +273,8 @@ void TFormCobrancaPDV::BuildMainPanel() {
     txRegistrando = NewText(liRegistrarPai, QStringLiteral("AGUARDE, REGISTRANDO PIX NO BANCO CENTRAL"), 26,
                             true, palette::Text);
     txRegistrando->setWordWrap(true);
+    txRegistrandoValor = NewText(lyWait, QString(), 18, false, palette::TextMuted);
+    txRegistrandoValor->setObjectName(QStringLiteral("txRegistrandoValor"));
     lyWait->hide();
 
     auto animacaoLinha = [this](TLine* line, bool fromRight) {
@@ -540,6 +542,7 @@ void TFormCobrancaPDV::CobrancaCriar() {
     rcMenu->hide();
     rcQRCode->hide();
     rcCobrancaGerar->show();
+    txRegistrandoValor->setText(QStringLiteral("Cobrança de R$ ") + edtCobrancaValor->text());
     MostrarRegistrando(true);
     registrando_ = true;
 
@@ -1027,6 +1030,7 @@ void TFormCobrancaPDV::PosicionarQrCode() {
     liRegistrar->setGeometry(liRegistrar->x(), boxH - 4, liRegistrar->width(), 4);
     txRegistrando->setFontSize(largo ? 26 : 20);
     txRegistrando->setGeometry(0, 16, boxW, boxH - 32);
+    txRegistrandoValor->setGeometry(0, liRegistrarPai->geometry().bottom() + 20, pw, 28);
     if (lyWait->isVisible()) {
         AnimarLinhas();
     }

@@ -97,6 +97,7 @@ class TFormCobrancaPDV : public shell::TFormPai {
     shell::TLine* liRegistrarTop = nullptr;
     shell::TLine* liRegistrar = nullptr;
     shell::TText* txRegistrando = nullptr;
+    shell::TText* txRegistrandoValor = nullptr;
     shell::TRectangle* rcHashFundo = nullptr;
     shell::TText* txHashCaption = nullptr;
     QLineEdit* edtHash = nullptr;

@@ -17,6 +17,7 @@
 #include "sandbox/sandbox_server.h"
 #include "shell/elements.h"
 #include "tests/pos/pos_fixture.h"
+#include "tests/support/process.h"
 
 namespace quenbal::pos::test {
 namespace {
@@ -155,6 +156,8 @@ TEST_F(PosWindow, PrintsTheSlipOnTheActivePrinter) {
     EXPECT_EQ(PrintedAmountLine(window_->edtCobrancaValor->text()), "Valor: R$ 1.234,50");
 
     const QImage& page = job.page;
+    QDir().mkpath(QString::fromUtf8(QUENBAL_SCREENSHOT_DIR));
+    page.save(QString::fromUtf8(QUENBAL_SCREENSHOT_DIR) + "/pos_impressao.png");
     const auto dark = [&](const QRect& area) {
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -174,6 +177,12 @@ TEST_F(PosWindow, PrintsTheSlipOnTheActivePrinter) {
         EXPECT_GT(dark(QRect(180, y - 6, 200, 12)), 0) << y;
     }
     EXPECT_EQ(dark(QRect(0, 240, left - 10, 260)), 0);
+    // An independent reader finds the charge's key in the printed code.
+    if (::quenbal::test::HaveProgram("zbarimg")) {
+        const auto read = ::quenbal::test::RunProcess(
+            {"zbarimg", "-q", "--raw", QUENBAL_SCREENSHOT_DIR "/pos_impressao.png"}, {}, 30);
+        EXPECT_EQ(QString::fromStdString(read.out).trimmed(), window_->edtHash->text());
+    }
 }
 
 TEST_F(PosWindow, CopiesTheKeyToTheClipboard) {
