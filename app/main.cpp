@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "pos/pdv_run.h"
 #include "shell/form_principal.h"
 #include "shell/message_dialog.h"
+#include "shell/thread.h"
 
 int main(int argc, char* argv[]) {
     using namespace quenbal;
@@ -52,6 +55,12 @@ int main(int argc, char* argv[]) {
         });
     }
     const int code = app.exec();
+    // Background tasks use the data module: let them finish while their steps can still reach the
+    // window, or leave one behind that does not come back in time.
+    if (!shell::WaitForRunningWork(10000)) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     window.reset();
     delete Dm;
     Dm = nullptr;

@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "pos/form_cobranca_pdv.h"
 #include "pos/pdv_protocol.h"
-#include "shell/services.h"
 #include "shell/thread.h"
 
 #ifndef _WIN32
@@ -23,9 +21,6 @@
 namespace quenbal::pos {
 
 namespace {
-
-// Update checks still running: the process must not tear down the data module under them.
-std::atomic<int> g_updateChecks{0};
 
 // Waits, handing steps to the interface thread meanwhile, until `done` or the deadline.
 template <class Done>
@@ -93,17 +88,6 @@ int RunPointOfSale(const QString& argument) {
     // The window ends the run itself; closing it must not end the process under running tasks.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    shell::ShellServices& services = shell::Services();
-    if (auto check = services.checkForUpdate) {
-        services.checkForUpdate = [check](QPointer<shell::TFormPai> window) {
-            ++g_updateChecks;
-            struct Done {
-                ~Done() { --g_updateChecks; }
-            } done;
-            check(window);
-        };
-    }
-
     bool written = false;
     {
         TFormCobrancaPDV window(argument);
@@ -131,16 +115,13 @@ int RunPointOfSale(const QString& argument) {
             std::_Exit(written ? 0 : 1);
         }
     }
-    // An update check still talking to the configuration database would outlive the data module;
-    // the till's answer is written, so it gets a short grace and is then left behind.
-    if (!WaitProcessingEvents([] { return g_updateChecks.load() == 0; }, 3000)) {
+    // A task still running (the update check talking to the configuration database) would
+    // outlive the data module; the till's answer is written, so it gets a short grace and is then
+    // left behind.
+    if (!shell::WaitForRunningWork(3000)) {
         std::fflush(nullptr);
         std::_Exit(written ? 0 : 1);
     }
-    // The check's runner frees itself in a step it queues right after the check returns.
-    QElapsedTimer settle;
-    settle.start();
-    WaitProcessingEvents([&settle] { return settle.elapsed() >= 50; }, 100);
     return written ? 0 : 1;
 }
 

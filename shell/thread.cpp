@@ -1,12 +1,36 @@
 #include "shell/thread.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <thread>
 
 namespace quenbal::shell {
+
+namespace {
+std::atomic<int> g_runningWork{0};
+}  // namespace
+
+int RunningWork() {
+    return g_runningWork.load();
+}
+
+bool WaitForRunningWork(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (RunningWork() > 0) {
+        if (clock.elapsed() >= milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        SleepMs(5);
+    }
+    return true;
+}
 
 bool IsUiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -71,6 +95,7 @@ void TMyThread::Start(TProc work) {
         delete this;
         return;
     }
+    ++g_runningWork;
     std::thread([this, work = std::move(work)]() mutable {
         try {
             work();
@@ -78,14 +103,20 @@ void TMyThread::Start(TProc work) {
             // Swallowed on purpose: work procedures report through their own hand-overs.
         }
         work = nullptr;  // release what the work captured on its own thread
-        TMyThread* self = this;
+        // Counted down last, after the hand-over (which still touches the application object)
+        // and after this thread's hold on the runner is gone.
+        struct Finished {
+            ~Finished() { --g_runningWork; }
+        } finished;
+        // The queued step owns the runner, so a step dropped unrun (the application going away)
+        // still frees it.
+        std::shared_ptr<TMyThread> self(this, [](TMyThread* runner) { delete runner; });
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) {
-            delete self;
             return;
         }
         // Termination steps run on the interface thread one at a time, in the order threads end.
-        const bool queued = QMetaObject::invokeMethod(
+        QMetaObject::invokeMethod(
             app,
             [self] {
                 if (self->terminated_) {
@@ -94,12 +125,8 @@ void TMyThread::Start(TProc work) {
                     } catch (...) {
                     }
                 }
-                delete self;
             },
             Qt::QueuedConnection);
-        if (!queued) {
-            delete self;
-        }
     }).detach();
 }
 

@@ -32,6 +32,15 @@ class TMyThread {
     TProc terminated_;
 };
 
+// How many work procedures have been started and not yet returned. Counted from the moment a
+// runner is started, so a task whose thread has not been scheduled yet is already included: the
+// program waits for zero before it tears down what the tasks use.
+int RunningWork();
+
+// On the interface thread: waits until no work procedure is running, handing their steps to the
+// interface meanwhile. False when the deadline passed first.
+bool WaitForRunningWork(int milliseconds);
+
 // Runs `fn` on the interface thread and returns when it has run: at once when already there,
 // otherwise it waits for the interface thread. An exception of `fn` reaches the caller. Without a
 // running application, or when the application goes away before it could run `fn`, nothing runs.

@@ -48,6 +48,25 @@ TEST_F(ThreadTest, AThrowingWorkStillLeadsToTheTermination) {
     EXPECT_TRUE(WaitFor([&] { return survivedNonStandard; }));
 }
 
+TEST_F(ThreadTest, RunningWorkCountsATaskFromItsStartUntilItsWorkReturns) {
+    ASSERT_TRUE(WaitForRunningWork(5000));
+    std::atomic<bool> release{false};
+    std::atomic<bool> workReturned{false};
+    // Counted before its thread is scheduled: a program ending right away still waits for it.
+    TMyThread::Anonymous([&] {
+        while (!release) {
+            SleepMs(2);
+        }
+        workReturned = true;
+    });
+    EXPECT_EQ(RunningWork(), 1);
+    EXPECT_FALSE(WaitForRunningWork(100));
+    release = true;
+    EXPECT_TRUE(WaitForRunningWork(5000));
+    EXPECT_TRUE(workReturned);
+    EXPECT_EQ(RunningWork(), 0);
+}
+
 TEST_F(ThreadTest, WithoutWorkNothingRunsAndNoTermination) {
     bool terminated = false;
     TMyThread::Anonymous({}, [&] { terminated = true; });
