@@ -244,10 +244,16 @@ void TFormCobrancaPDV::BuildMainPanel() {
     edtHash->setReadOnly(true);
     edtHash->setToolTip(QStringLiteral("Copiar para a área de transferência"));
     edtHash->setFont(DefaultFont(15));
+    // The selection shows in the brand's colour, like every tag-80 element.
+    QColor marca = TFrmPai::BrandColorToApply();
+    if (!marca.isValid()) {
+        marca = QColor::fromRgba(palette::Brand);
+    }
     edtHash->setStyleSheet(
         QStringLiteral("QLineEdit { background: #1B222B; color: #F1F5FE; border: 1px solid #343E4A;"
-                       " border-radius: 10px; padding: 0 12px; selection-background-color: #FED700;"
-                       " selection-color: #1F2630; }"));
+                       " border-radius: 10px; padding: 0 12px; selection-background-color: %1;"
+                       " selection-color: #1F2630; }")
+            .arg(marca.name()));
     edtHash->installEventFilter(this);
     TText* copiar = nullptr;
     rcHash = NewButton(rcHashFundo, QStringLiteral("Copiar"), palette::Brand, palette::Panel, kBrandTag,

@@ -249,6 +249,10 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
     sandbox::Fault qrFault;
     qrFault.pathPrefix = "/qrcode/";
     qrFault.kind = sandbox::FaultKind::ServerError;
+    sandbox::Fault creationFault;
+    creationFault.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+    creationFault.method = "POST";
+    creationFault.kind = sandbox::FaultKind::ServerError;
     const std::vector<Case> cases = {
         {"invalid configuration",
          {"--argument", "isto não é uma configuração"},
@@ -269,6 +273,11 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
          {"--amount", "0"},
          {},
          "Informe um valor maior que zero para a cobrança.",
+         exchange()},
+        {"creation refused by the platform",
+         {},
+         [&] { server_->addFault(creationFault); },
+         "Erro interno do servidor.",
          exchange()},
         {"huge amount",
          {"--amount", "1e300"},
