@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
-# Builds the program and runs it against the local sandbox platform.
+# Builds the program and runs its main job against the local sandbox platform: a till charges a
+# sale through PIX. A till stand-in (quenbal-till) starts the point-of-sale window with its
+# configuration; pay the charge on the sandbox's payer page and watch the window write the return
+# file and end.
 #
-#   ./scripts/run.sh          the main window (until the till charge lands)
+#   ./scripts/run.sh            the till charge (visible window; pay it on the payer page)
+#   ./scripts/run.sh main       the main window instead
 #
-# Without a display (no $DISPLAY), the window runs on a virtual X server (xvfb-run).
+# Without a display ($DISPLAY unset) the window runs on a virtual X server and the sandbox pays
+# the charge by itself after 10 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+mode=${1:-till}
 
 ./scripts/install-deps.sh
 
 build=build-run
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENBAL_BUILD_TESTS=OFF -DQUENBAL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quenbal quenbal-sandbox talvenor
+cmake --build "$build" -j "$(nproc)" --target quenbal quenbal-sandbox quenbal-till talvenor
 
 demo="$root/$build/demo"
-mkdir -p "$demo/program" "$demo/data"
+rm -rf "$demo/exchange"
+mkdir -p "$demo/program" "$demo/data" "$demo/exchange"
 
-"$build/sandbox/quenbal-sandbox" --port 0 >"$demo/sandbox.log" 2>&1 &
+sandbox_args=(--port 0)
+display=(env)
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No display: the window runs on a virtual X server and the charge is paid after 10 s."
+  sandbox_args+=(--autopay 10)
+  display=(xvfb-run -a)
+fi
+
+"$build/sandbox/quenbal-sandbox" "${sandbox_args[@]}" >"$demo/sandbox.log" 2>&1 &
 sandbox_pid=$!
 trap 'kill "$sandbox_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
@@ -30,12 +45,20 @@ url=$(sed -n 's/^listening on //p' "$demo/sandbox.log" | head -n 1)
 cat >"$demo/program/Configuration.json" <<JSON
 {"ambiente":"S","ambiente_tipos":"[\"S = Sandbox\" ou \"P = Producao\"]","impressora":"","endpoints":{"api_sandbox":"$url","config_db":"$url","image_bucket":"$url/images/"}}
 JSON
-
-echo "Sandbox platform: $url  (payer page: $url/ ; demo logins in sandbox/README.md)"
 export QUENBAL_PROGRAM_DIR="$demo/program" XDG_DATA_HOME="$demo/data"
-if [ -n "${DISPLAY:-}" ]; then
-  "$build/app/quenbal"
-else
-  echo "No display: running the window on a virtual X server."
-  xvfb-run -a "$build/app/quenbal"
+
+echo "Sandbox platform: $url"
+echo "Payer page:       $url/   (open it and press the pay button of the waiting charge)"
+if [ "$mode" = "main" ]; then
+  "${display[@]}" "$build/app/quenbal"
+  exit 0
 fi
+
+echo "Starting the till charge: R$ 12,50 for Padaria Boa Vista (ana@padariaboavista.com.br)."
+QUENBAL_TILL_PASSWORD='Quenbal@123' "${display[@]}" "$build/tools/quenbal-till" \
+  --quenbal "$build/app/quenbal" \
+  --email ana@padariaboavista.com.br --company 1 --account 101 \
+  --amount 12.50 --description "Pão de queijo e café" \
+  --callback-dir "$demo/exchange" --timeout 900
+echo
+echo "Return file written by the window in $demo/exchange/ (shown above)."
