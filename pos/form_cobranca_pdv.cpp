@@ -76,29 +76,13 @@ class TMenuIcon : public TControl {
     qreal rotation_ = 0;
 };
 
-TText* NewText(QWidget* parent, const QString& text, int size, bool bold, QRgb color) {
-    auto* t = new TText(text, parent);
-    t->setFontSize(size);
-    t->setBold(bold);
-    t->setFontColor(QColor::fromRgba(color));
-    return t;
-}
-
-TRectangle* NewRect(QWidget* parent, QRgb fill, qreal radius) {
-    auto* r = new TRectangle(parent);
-    r->setFill(QColor::fromRgba(fill));
-    r->setStrokeKind(TBrushKind::None);
-    r->setRadius(radius);
-    return r;
-}
-
 // A rounded button with a centred caption; the caption follows the button's size.
 TRectangle* NewButton(QWidget* parent, const QString& caption, QRgb fill, QRgb textColor, int tag,
                       const QString& hint, TText** captionOut = nullptr) {
-    TRectangle* button = NewRect(parent, fill, 12);
+    TRectangle* button = NewPanel(parent, fill, 12);
     button->setTag(tag);
     button->setToolTip(hint);
-    TText* text = NewText(button, caption, 16, true, textColor);
+    TText* text = NewText(button, caption, 16, textColor, true);
     text->setAlign(TAlignLayout::Client);
     text->setHitTest(false);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -212,10 +196,10 @@ void TFormCobrancaPDV::FormCreate() {
 }
 
 void TFormCobrancaPDV::BuildMainPanel() {
-    rcCobrancaGerar = NewRect(lyCompleto, kPainel, 24);
+    rcCobrancaGerar = NewPanel(lyCompleto, kPainel, 24);
     rcCobrancaGerar->setObjectName(QStringLiteral("rcCobrancaGerar"));
 
-    txTitulo = NewText(rcCobrancaGerar, QStringLiteral("Mostre o QRcode abaixo"), 30, true, palette::Text);
+    txTitulo = NewText(rcCobrancaGerar, QStringLiteral("Mostre o QRcode abaixo"), 30, palette::Text, true);
     txTitulo->setObjectName(QStringLiteral("txTitulo"));
 
     lnQrCode = new TLine(rcCobrancaGerar);
@@ -224,20 +208,20 @@ void TFormCobrancaPDV::BuildMainPanel() {
     lnQrCode->setStroke(QColor::fromRgba(palette::Brand));
     lnQrCode->setStrokeThickness(4);
 
-    rcQrCodeFundo = NewRect(rcCobrancaGerar, palette::White, 24);
+    rcQrCodeFundo = NewPanel(rcCobrancaGerar, palette::White, 24);
     rcQrCodeFundo->setObjectName(QStringLiteral("rcQrCodeFundo"));
-    rcQRCode = NewRect(rcQrCodeFundo, palette::White, 0);
+    rcQRCode = NewPanel(rcQrCodeFundo, palette::White, 0);
     rcQRCode->setObjectName(QStringLiteral("rcQRCode"));
     txSemImagem = NewText(rcQrCodeFundo, QStringLiteral("QR Code indisponível.\nUse a chave copiar/colar."),
-                          18, false, 0xFF5A6573);
+                          18, 0xFF5A6573);
     txSemImagem->setWordWrap(true);
     txSemImagem->setAlign(TAlignLayout::Client);
     txSemImagem->hide();
 
     // The key bar.
-    rcHashFundo = NewRect(rcCobrancaGerar, kCampo, 16);
+    rcHashFundo = NewPanel(rcCobrancaGerar, kCampo, 16);
     rcHashFundo->setObjectName(QStringLiteral("rcHashFundo"));
-    txHashCaption = NewText(rcHashFundo, QStringLiteral("Chave copiar/colar"), 13, true, palette::TextMuted);
+    txHashCaption = NewText(rcHashFundo, QStringLiteral("Chave copiar/colar"), 13, palette::TextMuted, true);
     txHashCaption->setHorzAlign(Qt::AlignLeft);
     edtHash = new QLineEdit(rcHashFundo);
     edtHash->setObjectName(QStringLiteral("edtHash"));
@@ -264,7 +248,7 @@ void TFormCobrancaPDV::BuildMainPanel() {
     // The registering notice covers the whole panel.
     lyWait = new TLayout(rcCobrancaGerar);
     lyWait->setObjectName(QStringLiteral("lyWait"));
-    rcWaitFundo = NewRect(lyWait, kPainel, 24);
+    rcWaitFundo = NewPanel(lyWait, kPainel, 24);
     rcWaitFundo->setAlign(TAlignLayout::Contents);
     liRegistrarPai = new TLayout(lyWait);
     liRegistrarPai->setObjectName(QStringLiteral("liRegistrarPai"));
@@ -277,9 +261,9 @@ void TFormCobrancaPDV::BuildMainPanel() {
     liRegistrar->setStroke(QColor::fromRgba(palette::Brand));
     liRegistrar->setStrokeThickness(4);
     txRegistrando = NewText(liRegistrarPai, QStringLiteral("AGUARDE, REGISTRANDO PIX NO BANCO CENTRAL"), 26,
-                            true, palette::Text);
+                            palette::Text, true);
     txRegistrando->setWordWrap(true);
-    txRegistrandoValor = NewText(lyWait, QString(), 18, false, palette::TextMuted);
+    txRegistrandoValor = NewText(lyWait, QString(), 18, palette::TextMuted);
     txRegistrandoValor->setObjectName(QStringLiteral("txRegistrandoValor"));
     lyWait->hide();
 
@@ -304,16 +288,16 @@ void TFormCobrancaPDV::BuildMainPanel() {
 }
 
 void TFormCobrancaPDV::BuildSidePanel() {
-    rcMenu = NewRect(lyCompleto, kLateral, 0);
+    rcMenu = NewPanel(lyCompleto, kLateral, 0);
     rcMenu->setObjectName(QStringLiteral("rcMenu"));
 
-    txMarca = NewText(rcMenu, QString::fromStdString(Dm ? Dm->SistemaNome() : TDm::kProductName), 26, true,
-                      palette::Brand);
+    txMarca = NewText(rcMenu, QString::fromStdString(Dm ? Dm->SistemaNome() : TDm::kProductName), 26,
+                      palette::Brand, true);
     txMarca->setTag(kBrandTag);
     txMarca->setHorzAlign(Qt::AlignLeft);
     txMarca->setObjectName(QStringLiteral("txMarca"));
 
-    rcStatus = NewRect(rcMenu, kCartao, 16);
+    rcStatus = NewPanel(rcMenu, kCartao, 16);
     arcTrilha = new TArc(rcStatus);
     arcTrilha->setStroke(QColor::fromRgba(kBorda));
     arcTrilha->setStrokeThickness(4);
@@ -327,15 +311,15 @@ void TFormCobrancaPDV::BuildSidePanel() {
     arcWait->setStartAngle(-90);
     arcWait->setEndAngle(0);
     txAguardando =
-        NewText(rcStatus, QStringLiteral("Aguardando aprovação do pagamento"), 17, true, palette::Text);
+        NewText(rcStatus, QStringLiteral("Aguardando aprovação do pagamento"), 17, palette::Text, true);
     txAguardando->setHorzAlign(Qt::AlignLeft);
     txAguardando->setWordWrap(true);
 
-    rcValor = NewRect(rcMenu, kCartao, 16);
-    auto* valorCaption = NewText(rcValor, QStringLiteral("Valor da cobrança"), 14, true, palette::TextMuted);
+    rcValor = NewPanel(rcMenu, kCartao, 16);
+    auto* valorCaption = NewText(rcValor, QStringLiteral("Valor da cobrança"), 14, palette::TextMuted, true);
     valorCaption->setObjectName(QStringLiteral("txValorCaption"));
     valorCaption->setHorzAlign(Qt::AlignLeft);
-    auto* moeda = NewText(rcValor, QStringLiteral("R$"), 22, true, palette::Brand);
+    auto* moeda = NewText(rcValor, QStringLiteral("R$"), 22, palette::Brand, true);
     moeda->setObjectName(QStringLiteral("txMoeda"));
     moeda->setTag(kBrandTag);
     moeda->setHorzAlign(Qt::AlignLeft);
@@ -350,30 +334,30 @@ void TFormCobrancaPDV::BuildSidePanel() {
         QStringLiteral("QLineEdit { background: transparent; color: #FFFFFF; border: none; padding: 0; }"));
     edtCobrancaValor->setText(QStringLiteral("0,00"));
 
-    rcDescricao = NewRect(rcMenu, kCartao, 16);
+    rcDescricao = NewPanel(rcMenu, kCartao, 16);
     rcDescricao->setObjectName(QStringLiteral("rcDescricao"));
-    auto* descCaption = NewText(rcDescricao, QStringLiteral("Descrição"), 14, true, palette::TextMuted);
+    auto* descCaption = NewText(rcDescricao, QStringLiteral("Descrição"), 14, palette::TextMuted, true);
     descCaption->setObjectName(QStringLiteral("txDescricaoCaption"));
     descCaption->setHorzAlign(Qt::AlignLeft);
-    txDescription = NewText(rcDescricao, QString(), 16, false, palette::Text);
+    txDescription = NewText(rcDescricao, QString(), 16, palette::Text);
     txDescription->setObjectName(QStringLiteral("txDescription"));
     txDescription->setHorzAlign(Qt::AlignLeft);
     txDescription->setVertAlign(Qt::AlignTop);
     txDescription->setWordWrap(true);
 
-    rcInstrucoes = NewRect(rcMenu, kLateral, 16);
+    rcInstrucoes = NewPanel(rcMenu, kLateral, 16);
     rcInstrucoes->setObjectName(QStringLiteral("rcInstrucoes"));
     rcInstrucoes->setStroke(QColor::fromRgba(kBorda));
     rcInstrucoes->setStrokeKind(TBrushKind::Solid);
     auto* instrucoesCaption =
-        NewText(rcInstrucoes, QStringLiteral("Como pagar"), 14, true, palette::TextMuted);
+        NewText(rcInstrucoes, QStringLiteral("Como pagar"), 14, palette::TextMuted, true);
     instrucoesCaption->setObjectName(QStringLiteral("txInstrucoesCaption"));
     instrucoesCaption->setHorzAlign(Qt::AlignLeft);
     txInstrucoes = NewText(
         rcInstrucoes,
         QStringLiteral("1. Abra o aplicativo do seu banco\n2. Escolha pagar com Pix e leia o QR Code\n"
                        "3. Ou cole a chave copiar/colar"),
-        15, false, palette::Text);
+        15, palette::Text);
     txInstrucoes->setHorzAlign(Qt::AlignLeft);
     txInstrucoes->setVertAlign(Qt::AlignTop);
     txInstrucoes->setWordWrap(true);
@@ -390,9 +374,9 @@ void TFormCobrancaPDV::BuildSidePanel() {
     // the pop-up can slip under the button without anything else covering it.
     lyImpressora = new TLayout(rcMenu);
     lyImpressora->setObjectName(QStringLiteral("lyImpressora"));
-    txImpressora = NewText(lyImpressora, QString(), 13, false, palette::TextMuted);
+    txImpressora = NewText(lyImpressora, QString(), 13, palette::TextMuted);
     txImpressora->setHorzAlign(Qt::AlignLeft);
-    txEditar = NewText(lyImpressora, QStringLiteral("Editar"), 14, true, palette::Brand);
+    txEditar = NewText(lyImpressora, QStringLiteral("Editar"), 14, palette::Brand, true);
     txEditar->setObjectName(QStringLiteral("txEditar"));
     txEditar->setTag(kBrandTag);
     txEditar->setHorzAlign(Qt::AlignRight);
@@ -402,7 +386,7 @@ void TFormCobrancaPDV::BuildSidePanel() {
                               palette::Panel, kBrandTag, QStringLiteral("Imprimir o QRCode do PIX"));
     rcBtnImprimir->setObjectName(QStringLiteral("rcBtnImprimir"));
     rcBtnImprimir->setOnClick([this](TControl*) { rcBtnImprimirClick(); });
-    rcPrint = NewRect(lyImpressora, kCartao, 12);
+    rcPrint = NewPanel(lyImpressora, kCartao, 12);
     rcPrint->setObjectName(QStringLiteral("rcPrint"));
     rcPrint->setStroke(QColor::fromRgba(kBorda));
     rcPrint->setStrokeKind(TBrushKind::Solid);

@@ -758,4 +758,20 @@ bool TVertScrollBox::eventFilter(QObject* watched, QEvent* event) {
     return TControl::eventFilter(watched, event);
 }
 
+TText* NewText(QWidget* parent, const QString& text, qreal size, QRgb color, bool bold) {
+    auto* t = new TText(text, parent);
+    t->setFontSize(size);
+    t->setFontColor(QColor::fromRgba(color));
+    t->setBold(bold);
+    return t;
+}
+
+TRectangle* NewPanel(QWidget* parent, QRgb fill, qreal radius) {
+    auto* r = new TRectangle(parent);
+    r->setFill(QColor::fromRgba(fill));
+    r->setStrokeKind(TBrushKind::None);
+    r->setRadius(radius);
+    return r;
+}
+
 }  // namespace quenbal::shell

@@ -325,4 +325,9 @@ class TVertScrollBox : public TControl {
     qreal dragStartOffset_ = 0;
 };
 
+// Shorthands the screens are built with: a text with its size, colour and weight, and a filled
+// panel without a stroke.
+TText* NewText(QWidget* parent, const QString& text, qreal size, QRgb color, bool bold = false);
+TRectangle* NewPanel(QWidget* parent, QRgb fill, qreal radius);
+
 }  // namespace quenbal::shell

@@ -38,32 +38,16 @@ QColor Rgba(QRgb value) {
     return QColor::fromRgba(value);
 }
 
-TText* MakeText(QWidget* parent, const QString& text, qreal size, QRgb color, bool bold = false) {
-    auto* t = new TText(text, parent);
-    t->setFontSize(size);
-    t->setFontColor(Rgba(color));
-    t->setBold(bold);
-    return t;
-}
-
-TRectangle* MakePanel(QWidget* parent, QRgb fill, qreal radius) {
-    auto* r = new TRectangle(parent);
-    r->setFill(Rgba(fill));
-    r->setStrokeKind(TBrushKind::None);
-    r->setRadius(radius);
-    return r;
-}
-
 // A rounded button with a centred caption.
 TRectangle* MakeButton(QWidget* parent, QRgb fill, const QString& caption, QRgb captionColor,
                        TText** captionOut) {
-    TRectangle* button = MakePanel(parent, fill, 12);
+    TRectangle* button = NewPanel(parent, fill, 12);
     if (fill == palette::Button) {
         button->setStroke(Rgba(palette::ButtonBorder));
         button->setStrokeThickness(1);
         button->setStrokeKind(TBrushKind::Solid);
     }
-    TText* text = MakeText(button, caption, 14, captionColor, true);
+    TText* text = NewText(button, caption, 14, captionColor, true);
     text->setAlign(TAlignLayout::Client);
     text->setMargins(QMargins(12, 0, 12, 0));
     *captionOut = text;
@@ -72,7 +56,7 @@ TRectangle* MakeButton(QWidget* parent, QRgb fill, const QString& caption, QRgb 
 
 // The top band of a face: a rounded panel with a tag-80 line under the icon.
 TRectangle* MakeBand(QWidget* column, TLine** lineOut) {
-    TRectangle* band = MakePanel(column, palette::Panel, 18);
+    TRectangle* band = NewPanel(column, palette::Panel, 18);
     band->setBounds(0, 0, kColumnWidth, kBandHeight);
     auto* line = new TLine(band);
     line->setTag(kBrandTag);
@@ -84,7 +68,7 @@ TRectangle* MakeBand(QWidget* column, TLine** lineOut) {
 }
 
 TText* MakeBodyText(QWidget* column) {
-    TText* text = MakeText(column, {}, 18, palette::Text);
+    TText* text = NewText(column, {}, 18, palette::Text);
     text->setWordWrap(true);
     text->setBounds(8, kBandHeight + 22, kColumnWidth - 16, kButtonTop - kBandHeight - 44);
     return text;
@@ -243,7 +227,7 @@ TFrmMessage::TFrmMessage(QWidget* owner) : TFrmPai(owner) {
     messageColumn->setAlign(TAlignLayout::Center);
 
     rcMessageBand = MakeBand(messageColumn, &lnMessage);
-    rcMessageIcon = MakePanel(rcMessageBand, palette::Panel, 0);
+    rcMessageIcon = NewPanel(rcMessageBand, palette::Panel, 0);
     rcMessageIcon->setObjectName(QStringLiteral("rcMessageIcon"));
     rcMessageIcon->setBounds((kColumnWidth - kIconSize) / 2.0, 42, kIconSize, kIconSize);
 
@@ -255,7 +239,7 @@ TFrmMessage::TFrmMessage(QWidget* owner) : TFrmPai(owner) {
     rcMessageButton->setObjectName(QStringLiteral("rcMessageButton"));
     rcMessageButton->setBounds(0, kButtonTop, kColumnWidth, kButtonHeight);
     txMessageButton->setMargins(QMargins(44, 0, 44, 0));
-    rcMessageButtonIcon = MakePanel(rcMessageButton, palette::Button, 0);
+    rcMessageButtonIcon = NewPanel(rcMessageButton, palette::Button, 0);
     rcMessageButtonIcon->setObjectName(QStringLiteral("rcMessageButtonIcon"));
     rcMessageButtonIcon->resize(24, 24);
     rcMessageButtonIcon->setAlign(TAlignLayout::Right);
@@ -284,7 +268,7 @@ TFrmMessage::TFrmMessage(QWidget* owner) : TFrmPai(owner) {
     crDialogIcon->setFill(Rgba(palette::Brand));
     crDialogIcon->setStroke(Rgba(palette::Brand));
     crDialogIcon->setBounds((kColumnWidth - kIconSize) / 2.0, 42, kIconSize, kIconSize);
-    txDialogIcon = MakeText(crDialogIcon, QStringLiteral("?"), 26, palette::Panel, true);
+    txDialogIcon = NewText(crDialogIcon, QStringLiteral("?"), 26, palette::Panel, true);
     txDialogIcon->setAlign(TAlignLayout::Client);
 
     txDialogText = MakeBodyText(dialogColumn);
@@ -305,19 +289,19 @@ TFrmMessage::TFrmMessage(QWidget* owner) : TFrmPai(owner) {
     lyError = new TLayout(this);
     lyError->setObjectName(QStringLiteral("lyError"));
     lyError->hide();
-    auto* errorBackdrop = MakePanel(lyError, palette::Background, 0);
+    auto* errorBackdrop = NewPanel(lyError, palette::Background, 0);
     errorBackdrop->setAlign(TAlignLayout::Contents);
     errorBackdrop->setOnClick([](TControl*) {});  // presses stay on the panel
     errorBackdrop->setCursor(Qt::ArrowCursor);
     auto* errorColumn = new TLayout(lyError);
     errorColumn->resize(kColumnWidth, kColumnHeight);
     errorColumn->setAlign(TAlignLayout::Center);
-    rcErrorBox = MakePanel(errorColumn, palette::Panel, 18);
+    rcErrorBox = NewPanel(errorColumn, palette::Panel, 18);
     rcErrorBox->setStroke(Rgba(palette::ButtonBorder));
     rcErrorBox->setStrokeThickness(1);
     rcErrorBox->setStrokeKind(TBrushKind::Solid);
     rcErrorBox->setBounds(0, 0, kColumnWidth, kButtonTop - 16);
-    txErrorTitle = MakeText(rcErrorBox, QStringLiteral("Detalhes do erro"), 16, palette::Text, true);
+    txErrorTitle = NewText(rcErrorBox, QStringLiteral("Detalhes do erro"), 16, palette::Text, true);
     txErrorTitle->setHorzAlign(Qt::AlignLeft);
     txErrorTitle->setBounds(20, 18, kColumnWidth - 40, 24);
     auto* errorRule = new TLine(rcErrorBox);
@@ -326,7 +310,7 @@ TFrmMessage::TFrmMessage(QWidget* owner) : TFrmPai(owner) {
     errorRule->setBounds(20, 54, kColumnWidth - 40, 1);
     vsError = new TVertScrollBox(rcErrorBox);
     vsError->setBounds(20, 66, kColumnWidth - 40, kButtonTop - 16 - 66 - 16);
-    txErrorMessage = MakeText(vsError->Content(), {}, 14, palette::TextMuted);
+    txErrorMessage = NewText(vsError->Content(), {}, 14, palette::TextMuted);
     txErrorMessage->setObjectName(QStringLiteral("txErrorMessage"));
     txErrorMessage->setWordWrap(true);
     txErrorMessage->setHorzAlign(Qt::AlignLeft);
