@@ -276,6 +276,21 @@ std::optional<Answer> Platform::requireEmpresa(const ApiCall& call, int usuario,
     return std::nullopt;
 }
 
+std::optional<Answer> Platform::requireCharge(const ApiCall& call, int usuario, const std::string& id,
+                                              Charge*& charge) {
+    int empresa = 0;
+    if (auto refused = requireEmpresa(call, usuario, empresa)) {
+        return refused;
+    }
+    auto idpk = ParseId(id);
+    charge = idpk ? findCharge(*idpk) : nullptr;
+    if (!charge || charge->empresa != empresa) {
+        charge = nullptr;
+        return Erro(400, "Cobrança não encontrada.");
+    }
+    return std::nullopt;
+}
+
 std::string Platform::completeUrl(const std::string& value) const {
     return !value.empty() && value.front() == '/' ? baseUrl_ + value : value;
 }
@@ -867,14 +882,9 @@ Answer Platform::pixRead(const ApiCall& call, int usuario, const std::string& id
 }
 
 Answer Platform::pixCancel(const ApiCall& call, int usuario, const std::string& id) {
-    int empresa = 0;
-    if (auto refused = requireEmpresa(call, usuario, empresa)) {
+    Charge* charge = nullptr;
+    if (auto refused = requireCharge(call, usuario, id, charge)) {
         return *refused;
-    }
-    auto idpk = ParseId(id);
-    Charge* charge = idpk ? findCharge(*idpk) : nullptr;
-    if (!charge || charge->empresa != empresa) {
-        return Erro(400, "Cobrança não encontrada.");
     }
     if (charge->status == "Liquidado") {
         return Erro(400, "Não é possível cancelar uma cobrança liquidada.");
@@ -892,14 +902,9 @@ Answer Platform::pixCancel(const ApiCall& call, int usuario, const std::string& 
 }
 
 Answer Platform::pixReceipt(const ApiCall& call, int usuario, const std::string& id) {
-    int empresa = 0;
-    if (auto refused = requireEmpresa(call, usuario, empresa)) {
+    Charge* charge = nullptr;
+    if (auto refused = requireCharge(call, usuario, id, charge)) {
         return *refused;
-    }
-    auto idpk = ParseId(id);
-    Charge* charge = idpk ? findCharge(*idpk) : nullptr;
-    if (!charge || charge->empresa != empresa) {
-        return Erro(400, "Cobrança não encontrada.");
     }
     if (!charge->pagamento.isObject()) {
         return Erro(400, "O comprovante só está disponível para cobranças pagas.");
@@ -907,7 +912,7 @@ Answer Platform::pixReceipt(const ApiCall& call, int usuario, const std::string&
     const Value& p = charge->pagamento;
     Receipt receipt;
     receipt.title = "Comprovante de pagamento PIX";
-    if (const Value* company = findBy("empresas", "emp_idpk", empresa)) {
+    if (const Value* company = findBy("empresas", "emp_idpk", charge->empresa)) {
         receipt.subtitle = "Recebedor: " + TextOfKey(*company, "emp_nome_razaosocial") + " - CNPJ " +
                            FormatCpfCnpj(TextOfKey(*company, "emp_cnpj_cpf"));
     }
@@ -936,20 +941,15 @@ Answer Platform::pixReceipt(const ApiCall& call, int usuario, const std::string&
 }
 
 Answer Platform::pixRefund(const ApiCall& call, int usuario, const std::string& id) {
-    int empresa = 0;
-    if (auto refused = requireEmpresa(call, usuario, empresa)) {
-        return *refused;
-    }
     std::string idText = id;
     for (const char* name : {"fmp_idpk", "idpk"}) {
         if (idText.empty()) {
             idText = Param(call, name);
         }
     }
-    auto idpk = ParseId(idText);
-    Charge* charge = idpk ? findCharge(*idpk) : nullptr;
-    if (!charge || charge->empresa != empresa) {
-        return Erro(400, "Cobrança não encontrada.");
+    Charge* charge = nullptr;
+    if (auto refused = requireCharge(call, usuario, idText, charge)) {
+        return *refused;
     }
     std::string error;
     if (!refundLocked(*charge, &error)) {

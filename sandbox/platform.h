@@ -123,6 +123,10 @@ class Platform {
     // Company access: answers the 400 error when the user has no link to the company named by the
     // call's empresa_idpk (or it is missing); fills `empresa` otherwise.
     std::optional<Answer> requireEmpresa(const ApiCall& call, int usuario, int& empresa) const;
+    // Company access as above, then the charge `id` of that company; answers "Cobrança não
+    // encontrada." for an unknown identifier or another company's charge.
+    std::optional<Answer> requireCharge(const ApiCall& call, int usuario, const std::string& id,
+                                        Charge*& charge);
     bool linked(int usuario, int empresa) const;
     std::vector<int> empresasOf(int usuario) const;
 
