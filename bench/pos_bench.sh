@@ -16,6 +16,7 @@
 #         -DQUENBAL_BUILD_BENCH=OFF && ninja -C build-pos-release quenbal quenbal-till quenbal-sandbox
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/sandbox.sh
 build=${1:-build-pos-release}
 runs=${2:-20}
 for exe in app/quenbal tools/quenbal-till sandbox/quenbal-sandbox; do
@@ -32,19 +33,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/sandbox/quenbal-sandbox" --port 0 --autopay 0 >"$work/sandbox.log" 2>&1 &
-sandbox_pid=$!
-for _ in $(seq 100); do
-  grep -q '^listening on ' "$work/sandbox.log" 2>/dev/null && break
-  sleep 0.05
-done
-url=$(sed -n 's/^listening on //p' "$work/sandbox.log" | head -n 1)
-[ -n "$url" ] || { echo "the sandbox platform did not start" >&2; exit 1; }
-
-mkdir -p "$work/program" "$work/exchange"
-cat >"$work/program/Configuration.json" <<JSON
-{"ambiente":"S","impressora":"","endpoints":{"api_sandbox":"$url","config_db":"$url","image_bucket":"$url/images/"}}
-JSON
+start_sandbox "$build/sandbox/quenbal-sandbox" "$work/sandbox.log" --autopay 0
+url=$sandbox_url
+mkdir -p "$work/exchange"
+write_sandbox_configuration "$work/program" "$url"
 export QT_QPA_PLATFORM=offscreen QUENBAL_PROGRAM_DIR="$work/program" QUENBAL_TILL_PASSWORD='Quenbal@123'
 email=ana@padariaboavista.com.br
 

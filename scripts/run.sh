@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+. scripts/sandbox.sh
 mode=${1:-till}
 
 ./scripts/install-deps.sh
@@ -24,7 +25,7 @@ demo="$root/$build/demo"
 rm -rf "$demo/exchange"
 mkdir -p "$demo/program" "$demo/data" "$demo/exchange"
 
-sandbox_args=(--port 0)
+sandbox_args=()
 display=(env)
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: the window runs on a virtual X server and the charge is paid after 10 s."
@@ -32,19 +33,11 @@ if [ -z "${DISPLAY:-}" ]; then
   display=(xvfb-run -a)
 fi
 
-"$build/sandbox/quenbal-sandbox" "${sandbox_args[@]}" >"$demo/sandbox.log" 2>&1 &
-sandbox_pid=$!
+sandbox_pid=
 trap 'kill "$sandbox_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  grep -q '^listening on ' "$demo/sandbox.log" 2>/dev/null && break
-  sleep 0.1
-done
-url=$(sed -n 's/^listening on //p' "$demo/sandbox.log" | head -n 1)
-[ -n "$url" ] || { echo "the sandbox platform did not start; see $demo/sandbox.log" >&2; exit 1; }
-
-cat >"$demo/program/Configuration.json" <<JSON
-{"ambiente":"S","ambiente_tipos":"[\"S = Sandbox\" ou \"P = Producao\"]","impressora":"","endpoints":{"api_sandbox":"$url","config_db":"$url","image_bucket":"$url/images/"}}
-JSON
+start_sandbox "$build/sandbox/quenbal-sandbox" "$demo/sandbox.log" "${sandbox_args[@]}"
+url=$sandbox_url
+write_sandbox_configuration "$demo/program" "$url"
 export QUENBAL_PROGRAM_DIR="$demo/program" XDG_DATA_HOME="$demo/data"
 
 echo "Sandbox platform: $url"
