@@ -18,6 +18,7 @@
 #include "common/json_helpers.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/process.h"
+#include "tests/support/sandbox_configuration.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenbal::e2e {
@@ -66,13 +67,7 @@ class PointOfSale : public ::testing::Test {
     fs::path printed() const { return dir_ / "impressora"; }
 
     void WriteConfiguration(const std::string& platform) {
-        json::Value endpoints = json::Value::Object();
-        endpoints.add("api_sandbox", platform)
-            .add("config_db", platform)
-            .add("image_bucket", platform + "/images/");
-        json::Value config = json::Value::Object();
-        config.add("ambiente", "S").add("impressora", "Quenbal Test Printer").add("endpoints", endpoints);
-        WriteTextFile(program() / "Configuration.json", json::WriteCompact(config));
+        test::WriteSandboxConfiguration(program(), platform, "Quenbal Test Printer");
     }
 
     std::vector<std::pair<std::string, std::string>> Environment() const {

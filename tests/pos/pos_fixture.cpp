@@ -7,6 +7,7 @@
 #include "common/json_helpers.h"
 #include "pos/pdv_protocol.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/sandbox_configuration.h"
 
 namespace quenbal::pos::test {
 
@@ -35,13 +36,7 @@ void PosTest::TearDown() {
 }
 
 void PosTest::StartDataModule(const std::string& platformUrl) {
-    json::Value endpoints = json::Value::Object();
-    endpoints.add("api_sandbox", platformUrl)
-        .add("config_db", platformUrl)
-        .add("image_bucket", platformUrl + "/images/");
-    json::Value config = json::Value::Object();
-    config.add("ambiente", "S").add("impressora", "Térmica").add("endpoints", endpoints);
-    WriteTextFile(dir_ / "Configuration.json", json::WriteCompact(config));
+    ::quenbal::test::WriteSandboxConfiguration(dir_.path(), platformUrl, "Térmica");
     auto printers = std::make_unique<RecordingPrinterService>(
         QList<PrinterInfo>{{"Térmica", "termica", "escpos", "usb"}, {"Laser", "laser", "pcl", "net"}});
     printer_ = printers.get();
