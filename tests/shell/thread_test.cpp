@@ -77,16 +77,28 @@ TEST_F(ThreadTest, WithoutWorkNothingRunsAndNoTermination) {
 }
 
 TEST_F(ThreadTest, TerminationsRunOneAtATimeInTheOrderTheThreadsEnd) {
+    ASSERT_TRUE(WaitForRunningWork(5000));
     std::vector<int> order;
-    std::atomic<int> finishedWork{0};
+    std::atomic<int> released{-1};
     for (int i = 0; i < 3; ++i) {
         TMyThread::Anonymous(
-            [i, &finishedWork] {
-                // Later threads end first.
-                SleepMs((3 - i) * 60);
-                ++finishedWork;
+            [i, &released] {
+                while (released.load() != i) {
+                    SleepMs(1);
+                }
             },
             [i, &order] { order.push_back(i); });
+    }
+    // Later threads end first. Each ends before the next is let go; a runner leaves the running
+    // count only once its termination step is queued. The interface thread takes no step until
+    // all three have ended, so the steps run in the order the threads ended, not as they started.
+    for (int i = 2; i >= 0; --i) {
+        released = i;
+        const int stillRunning = i;
+        for (int spins = 0; RunningWork() > stillRunning && spins < 5000; ++spins) {
+            SleepMs(1);
+        }
+        ASSERT_EQ(RunningWork(), stillRunning);
     }
     ASSERT_TRUE(WaitFor([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
