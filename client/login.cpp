@@ -114,13 +114,18 @@ bool TTalvenorLogin::SenhaConfere(const std::string& stored, const std::string& 
     return quenbal::ConstantTimeEquals(stored.substr(second + 1), quenbal::Sha256Hex(salt + senha));
 }
 
+std::string TTalvenorLogin::CacheKey(const std::string& email) {
+    return quenbal::ToLowerAscii(quenbal::Trim(email));
+}
+
 std::optional<fs::path> TTalvenorLogin::CacheFile(const std::string& email) const {
-    if (email.empty() || email == "." || email == ".." || email.find_first_of("/\\") != std::string::npos ||
-        email.find('\0') != std::string::npos) {
+    const std::string key = CacheKey(email);
+    if (key.empty() || key == "." || key == ".." || key.find_first_of("/\\") != std::string::npos ||
+        key.find('\0') != std::string::npos) {
         return std::nullopt;
     }
     const char* name = Ambiente() == TTalvenorAmbiente::amSandbox ? "S_login.json" : "P_login.json";
-    return quenbal::SdkDataFolder() / email / name;
+    return quenbal::SdkDataFolder() / key / name;
 }
 
 std::optional<Value> TTalvenorLogin::LerCache(const std::string& email) const {
@@ -164,7 +169,13 @@ void TTalvenorLogin::CarregarCache(const std::string& email, const std::string& 
     if (Before(expiry)) {
         FTokenExpiration = expiry;
         FToken = quenbal::JsonGetString(&*cached, "token");
+        // The session in hand now belongs to this file: a later renewal writes back here, under the
+        // password that unlocked it.
         FEmail = quenbal::JsonGetString(&*cached, "usu_email");
+        if (quenbal::IsBlank(FEmail)) {
+            FEmail = email;
+        }
+        FSenha = senha;
     } else {
         FTokenExpiration = {};
         FToken.clear();
@@ -176,9 +187,22 @@ void TTalvenorLogin::SalvarCache(const std::string& email, const std::string& se
     if (email.empty() || !answer.isObject() || !file) {
         return;
     }
-    quenbal::JsonSetString(&answer, "senha", DigestSenha(senha));
+    // A file is only ever written for the e-mail it belongs to: an answer that names another user
+    // never lands in this one.
+    const std::string answerEmail = quenbal::JsonGetString(&answer, "usu_email");
+    if (!quenbal::IsBlank(answerEmail) && CacheKey(answerEmail) != CacheKey(email)) {
+        return;
+    }
+    auto stored = LerCache(email);
+    if (!senha.empty()) {
+        quenbal::JsonSetString(&answer, "senha", DigestSenha(senha));
+    } else if (!stored) {
+        return;  // nothing could ever unlock a file without a password digest
+    } else {
+        answer.remove("senha");  // keep the digest already stored
+    }
     Value content = std::move(answer);
-    if (auto stored = LerCache(email)) {
+    if (stored) {
         // Member by member: what the new answer has replaces what was stored; the rest stays.
         for (const quenbal::json::Member& member : content.members()) {
             if (Value* existing = stored->find(member.name)) {
@@ -230,9 +254,13 @@ std::shared_ptr<IResponseLogar> TTalvenorLogin::Logar(const ILogarParamsPtr& par
         return nullptr;
     }
     {
+        // A new login replaces the whole session: nothing of the previous user's may be written
+        // into this one's cache later.
         std::lock_guard lock(FMutex);
         FToken.clear();
         FTokenExpiration = {};
+        FEmail.clear();
+        FSenha.clear();
     }
     CarregarCache(params->getEmail(), params->getSenha());
     if (!Token().empty() && Before(TokenExpiration())) {

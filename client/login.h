@@ -69,8 +69,11 @@ class TTalvenorLogin : public TTalvenorComponent {
     const std::shared_ptr<TApi>& Api() const { return FApi; }
 
     // The cache file of an e-mail in the current environment; nothing when the e-mail cannot name
-    // a folder safely (separators, "." or "..").
+    // a folder safely (separators, "." or ".."). The folder is named by CacheKey, so the e-mail as
+    // typed and as the platform spells it find the same file.
     std::optional<std::filesystem::path> CacheFile(const std::string& email) const;
+    // The e-mail trimmed and in lower case.
+    static std::string CacheKey(const std::string& email);
 
     // Salted digest as stored in the cache ("sha256:<salt>:<digest>") and its check.
     static std::string DigestSenha(const std::string& senha);

@@ -212,6 +212,17 @@ std::string Platform::issueToken(const std::string& email) {
     return {};
 }
 
+bool Platform::setPassword(const std::string& email, const std::string& senha) {
+    std::lock_guard lock(mutex_);
+    for (Value& user : collection("usuarios").items()) {
+        if (EqualsIgnoreCaseAscii(TextOfKey(user, "usu_email"), email)) {
+            JsonSetString(&user, "senha", senha);
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Seed look-ups
 

@@ -63,6 +63,9 @@ class Platform {
     void expireTokens();
     // A valid token for the user with this e-mail, as a login would give; empty when unknown.
     std::string issueToken(const std::string& email);
+    // Gives the seed user with this e-mail another password until the next reset; false when
+    // there is no such user.
+    bool setPassword(const std::string& email, const std::string& senha);
 
     // PNG of the charge's QR code; empty when the charge does not exist.
     std::string qrPng(int idpk);

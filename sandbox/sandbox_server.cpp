@@ -708,4 +708,8 @@ std::string SandboxServer::issueToken(const std::string& email) {
     return impl_->platform.issueToken(email);
 }
 
+bool SandboxServer::setPassword(const std::string& email, const std::string& senha) {
+    return impl_->platform.setPassword(email, senha);
+}
+
 }  // namespace quenbal::sandbox

@@ -93,6 +93,8 @@ class SandboxServer {
     void expireTokens();
     // A live token for the seed user with this e-mail; empty when there is none.
     std::string issueToken(const std::string& email);
+    // Another password for the seed user with this e-mail, until the next reset.
+    bool setPassword(const std::string& email, const std::string& senha);
 
   private:
     struct Impl;

@@ -229,5 +229,79 @@ TEST_F(Login, TokenRenewalUpdatesTokenAndCache) {
     EXPECT_EQ(JsonGetString(&*cache, "token"), api.Login().Token());
 }
 
+// After a login answered from the cache, a renewal must keep the password that unlocked the file:
+// the next login with that password is still answered locally.
+TEST_F(Login, RenewalAfterACacheLoginKeepsTheCacheUsable) {
+    {
+        TTalvenorApi first(TTalvenorAmbiente::amSandbox);
+        ASSERT_TRUE(LogIn(first));
+    }
+    TTalvenorApi cached(TTalvenorAmbiente::amSandbox);
+    server().clearRequests();
+    ASSERT_TRUE(LogIn(cached));
+    ASSERT_TRUE(server().requests().empty());
+    const auto renewed = cached.Login().RenovarToken();
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->Obj().Status, "sucesso");
+    const json::Value stored = ReadCache();
+    EXPECT_TRUE(talvenor::api::TTalvenorLogin::SenhaConfere(JsonGetString(&stored, "senha"), kSenha));
+
+    server().clearRequests();
+    TTalvenorApi again(TTalvenorAmbiente::amSandbox);
+    const auto answer = LogIn(again);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetResponse(), nullptr);
+    EXPECT_EQ(again.Login().Token(), cached.Login().Token());
+    EXPECT_TRUE(server().requests().empty());
+}
+
+// One facade, two users: A logs in at the platform, B is answered from B's cache, then the session
+// is renewed. B's cache must still open only with B's password, never with A's.
+TEST_F(Login, OneUsersPasswordNeverUnlocksAnothersCache) {
+    constexpr const char* kSenhaAna = "Ana-tem-outra-senha";
+    ASSERT_TRUE(server().setPassword(kAnaEmail, kSenhaAna));
+    {
+        TTalvenorApi carlos(TTalvenorAmbiente::amSandbox);
+        ASSERT_TRUE(LogIn(carlos, kCarlosEmail, kSenha));
+    }
+    TTalvenorApi shared(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(shared, kAnaEmail, kSenhaAna));
+    server().clearRequests();
+    const auto carlos = LogIn(shared, kCarlosEmail, kSenha);
+    ASSERT_TRUE(carlos);
+    EXPECT_EQ(carlos->GetResponse(), nullptr);  // from Carlos's cache
+    EXPECT_EQ(shared.Login().Email(), kCarlosEmail);
+    ASSERT_TRUE(shared.Login().RenovarToken());
+
+    const json::Value cache = *json::Parse(ReadTextFile(CacheFile("S_login.json", kCarlosEmail)));
+    EXPECT_FALSE(talvenor::api::TTalvenorLogin::SenhaConfere(JsonGetString(&cache, "senha"), kSenhaAna));
+    EXPECT_TRUE(talvenor::api::TTalvenorLogin::SenhaConfere(JsonGetString(&cache, "senha"), kSenha));
+    // Ana's file was not touched by Carlos's renewal either.
+    const json::Value ana = *json::Parse(ReadTextFile(CacheFile("S_login.json", kAnaEmail)));
+    EXPECT_EQ(JsonGetString(&ana, "usu_email"), kAnaEmail);
+
+    server().clearRequests();
+    TTalvenorApi intruder(TTalvenorAmbiente::amSandbox);
+    const auto refused = LogIn(intruder, kCarlosEmail, kSenhaAna);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->GetResponse(), nullptr);  // went to the platform, which refused it
+    EXPECT_EQ(refused->Obj().Status, "erro");
+}
+
+// The e-mail as typed (spaces, capitals) and as the platform spells it name the same cache.
+TEST_F(Login, TheCacheIgnoresCaseAndSurroundingSpaces) {
+    {
+        TTalvenorApi first(TTalvenorAmbiente::amSandbox);
+        ASSERT_TRUE(LogIn(first, "  Ana@PadariaBoaVista.com.BR ", kSenha));
+    }
+    EXPECT_TRUE(fs::exists(CacheFile()));
+    server().clearRequests();
+    TTalvenorApi again(TTalvenorAmbiente::amSandbox);
+    const auto answer = LogIn(again, "ANA@padariaboavista.com.br", kSenha);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetResponse(), nullptr);
+    EXPECT_TRUE(server().requests().empty());
+}
+
 }  // namespace
 }  // namespace quenbal::test
