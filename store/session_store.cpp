@@ -2,6 +2,7 @@
 
 #include "client/firebase.h"
 #include "common/formatting.h"
+#include "common/log.h"
 #include "common/text.h"
 
 namespace quenbal::store {
@@ -30,6 +31,10 @@ bool HasRecord(const talvenor::api::IResponsePtr& response) {
     }
     return Trim(response->GetResponseData()) != "null";
 }
+
+// How far above the installed version the probe looks. A server that answers every path with a
+// record would otherwise keep it walking for ever; no real release jumps this far in one go.
+constexpr std::int64_t kMaxVersionsAhead = 100;
 
 std::string UpdateRecordPath(std::int64_t number) {
     return "/" + PlatformName() + "/" + std::to_string(number) + ".json";
@@ -111,18 +116,23 @@ void TSessionStore::DatabaseClear() {
 std::optional<json::Value> TSessionStore::TemAtualizacao() {
     try {
         dbStructure.Connect();
+    } catch (const std::exception& e) {
+        // The update check goes on without the local database; its first query will fail too.
+        log::Warning(std::string("local database not upgraded: ") + e.what());
     } catch (...) {
-        // The update check goes on without the local database; its first query will say why.
+        log::Warning("local database not upgraded");
     }
     if (!firebase_) {
         return std::nullopt;
     }
 
-    std::int64_t number = std::int64_t{dbStructure.VersionNumber()} + 1;
+    const std::int64_t installed = dbStructure.VersionNumber();
+    std::int64_t number = installed + 1;
     talvenor::api::IResponsePtr response;
     try {
         response = firebase_->get(UpdateRecordPath(number));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        log::Info(std::string("update check: configuration database not reached: ") + e.what());
         return std::nullopt;
     }
 
@@ -134,6 +144,9 @@ std::optional<json::Value> TSessionStore::TemAtualizacao() {
             break;
         }
         ++number;
+        if (number > installed + kMaxVersionsAhead) {
+            break;
+        }
         response = firebase_->get(UpdateRecordPath(number));
     }
     return candidate;

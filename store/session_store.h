@@ -52,8 +52,8 @@ class TSessionStore {
     // queries other than qrUsuario keep their last rows until the next SetUsuario.
     void DatabaseClear();
     // Opens and upgrades the local database (failures swallowed), then probes the update records
-    // published after this version, one number at a time. Answers the last record reachable
-    // without a gap, or nothing. Only a failure after the first probe throws.
+    // published after this version, one number at a time, at most 100 numbers ahead. Answers the
+    // last record reachable without a gap, or nothing. Only a failure after the first probe throws.
     std::optional<json::Value> TemAtualizacao();
 
   private:

@@ -2,6 +2,7 @@
 #include "store/session_store.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -219,6 +220,35 @@ TEST_F(SessionStoreTest, TemAtualizacaoFailures) {
         EXPECT_FALSE(probe.TemAtualizacao().has_value());
         EXPECT_EQ(server.requests().back(), UpdatePath(kVersion + 1));
     }
+}
+
+// A server that answers every path with a record (a catch-all route, a misconfigured proxy) must not
+// keep the probe walking for ever: it stops a fixed distance above the installed version.
+TEST_F(SessionStoreTest, TemAtualizacaoStopsOnAServerThatAnswersEverything) {
+    httplib::Server server;
+    std::atomic<int> probes{0};
+    server.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        ++probes;
+        response.set_content(R"({"path": ")" + request.path + R"("})", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    talvenor::TFirebase firebase("http://127.0.0.1:" + std::to_string(port));
+    TSessionStore probe(&firebase, kVersion);
+    const auto answer = probe.TemAtualizacao();
+    server.stop();
+    serving.join();
+
+    ASSERT_TRUE(answer.has_value());
+    const std::string last = answer->find("path")->text();
+    EXPECT_TRUE(last.ends_with(UpdatePath(kVersion + 100))) << last;
+    // The database description, then versions kVersion + 1 to kVersion + 100.
+    EXPECT_LE(probes.load(), 101 + 2);
 }
 
 TEST_F(SessionStoreTest, TemAtualizacaoConnectsFirst) {
