@@ -1,11 +1,10 @@
 #include "app/data_module.h"
 
-#include <iostream>
-
 #include "common/device.h"
 #include "common/endpoints.h"
 #include "common/folders.h"
 #include "common/generics.h"
+#include "common/log.h"
 #include "common/text.h"
 
 namespace quenbal {
@@ -19,7 +18,7 @@ TDm::TDm(std::unique_ptr<IPrinterService> printers) {
         LoadLocalConfiguration(ProgramFolder(), printer->defaultPrinterTitle().toStdString());
     if (!config.problem.empty()) {
         configurationProblem_ = config.problem;
-        std::cerr << "quenbal: " << config.problem << '\n';
+        log::Warning(config.problem);
     }
     // Addresses must be known before the clients below are built on them.
     SetCurrentEndpoints(WithOverrides(DefaultEndpoints(), config.document ? &*config.document : nullptr));

@@ -5,22 +5,24 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "app/data_module.h"
 #include "app/startup.h"
 #include "common/folders.h"
+#include "common/log.h"
 #include "common/startup.h"
 #include "pos/pdv_run.h"
 #include "shell/form_principal.h"
+#include "shell/gui_helpers.h"
 #include "shell/message_dialog.h"
 #include "shell/thread.h"
 
 int main(int argc, char* argv[]) {
     using namespace quenbal;
+    InstallQtMessageHandler();
     CopyStartUpFolder(ProgramFolder() / "StartUp", RoamingAppDataFolder(),
-                      [](const std::string& problem) { std::cerr << "quenbal: " << problem << '\n'; });
+                      [](const std::string& problem) { log::Warning(problem); });
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quenbal");

@@ -4,12 +4,28 @@
 
 #include "client/api.h"
 #include "common/json_helpers.h"
+#include "common/log.h"
 #include "common/open.h"
 #include "common/text.h"
 
 namespace quenbal {
 
 using json::Value;
+
+namespace {
+
+// Without the layout record the program runs in its own colours; say why on standard error.
+template <class Response>
+void ReportLayoutFailure(const std::string& what, const Response* answer) {
+    std::string reason = "no answer from the platform";
+    if (answer != nullptr) {
+        const auto& obj = answer->Obj();
+        reason = obj.Status == "sucesso" ? "no record" : "refused: " + obj.Mensagem;
+    }
+    log::Warning("layout record not fetched (" + what + "): " + reason);
+}
+
+}  // namespace
 
 std::string ConvertColor(const std::string& value) {
     if (value.find('#') == std::string::npos || value.empty()) {
@@ -57,6 +73,7 @@ std::string NormalizeBaseUrl(const std::string& address) {
 std::optional<Value> FetchLayoutRecord(talvenor::api::TTalvenorApi& api, const std::string& programId) {
     const auto aplicativo = api.Aplicativo().Get(talvenor::api::TAplicativoGet::New()->setPackage(programId));
     if (!aplicativo || aplicativo->Obj().Status != "sucesso" || aplicativo->Obj().Registros.empty()) {
+        ReportLayoutFailure("application " + programId, aplicativo.get());
         return std::nullopt;
     }
     const auto& app = aplicativo->Obj().Registros.front();
@@ -68,6 +85,7 @@ std::optional<Value> FetchLayoutRecord(talvenor::api::TTalvenorApi& api, const s
     const auto sistema =
         api.Sistema().Get(talvenor::api::TSistemaGet::New()->setIdpk(std::to_string(app.Apl_sistema_idpk)));
     if (!sistema || sistema->Obj().Status != "sucesso" || sistema->Obj().Registros.empty()) {
+        ReportLayoutFailure("system " + std::to_string(app.Apl_sistema_idpk), sistema.get());
         return std::nullopt;
     }
     const auto& sis = sistema->Obj().Registros.front();
@@ -103,8 +121,9 @@ std::unique_ptr<TSistema> LoadSistema(talvenor::api::TTalvenorApi& api,
     }
     try {
         WriteTextFile(file, json::WritePretty(*record, 4));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The settings still apply to this run; the next start fetches again.
+        log::Warning(std::string("layout record not cached: ") + e.what());
     }
     return TSistema::FromRecord(*record);
 }

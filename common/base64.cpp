@@ -70,10 +70,6 @@ std::string DecodeBase64(std::string_view text) {
     return DecodeBase64Bytes(text).value_or(std::string());
 }
 
-std::string Base64ToStream(std::string_view text) {
-    return DecodeBase64(text);
-}
-
 bool Base64ToFile(std::string_view text, const std::filesystem::path& path) {
     if (IsBlank(text)) {
         return true;

@@ -18,8 +18,6 @@ std::optional<std::string> DecodeBase64Bytes(std::string_view text);
 std::string EncodeBase64(std::string_view text);
 // The inverse of EncodeBase64; empty text when the input is not base64.
 std::string DecodeBase64(std::string_view text);
-// The decoded bytes (the in-memory stream of the original tools).
-std::string Base64ToStream(std::string_view text);
 // Writes the decoded bytes to `path` (folders created, file replaced); nothing for blank text.
 // Answers false, writing nothing, when the text is not base64. Write errors throw.
 bool Base64ToFile(std::string_view text, const std::filesystem::path& path);

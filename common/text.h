@@ -6,7 +6,8 @@
 
 namespace quenbal {
 
-// Blanks are the space and every control character, as the trimming of the original tills' tools.
+// Blanks are the space and every control character (tab, line breaks, NUL...): a till's file or
+// a typed value that holds only those counts as empty.
 std::string_view Trim(std::string_view text);
 std::string_view TrimLeft(std::string_view text);
 std::string_view TrimRight(std::string_view text);

@@ -12,7 +12,6 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "app/data_module.h"
 #include "client/pix_params.h"
@@ -20,6 +19,7 @@
 #include "common/folders.h"
 #include "common/formatting.h"
 #include "common/json_helpers.h"
+#include "common/log.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "pos/pdv_print.h"
@@ -782,8 +782,8 @@ void TFormCobrancaPDV::tmParamsPixTimer() {
                 rcHashClick();
             }
         }
-    } catch (const std::exception& e) {
-        std::cerr << "quenbal: comando do PDV não executado: " << e.what() << '\n';
+    } catch (...) {
+        log::CaughtException("till command");
     }
     if (!encerrando_) {
         tmParamsPix->start();
@@ -1096,7 +1096,7 @@ void TFormCobrancaPDV::GravarRetorno(const json::Value& outcome) {
     retornoGravado_ = true;
     std::string error;
     if (!WriteReturnFile(returnFile_, outcome, &error)) {
-        std::cerr << "quenbal: " << error << '\n';
+        log::Error(error);
     }
 }
 
@@ -1160,6 +1160,7 @@ void TFormCobrancaPDV::IniciarTarefa(std::function<void()> work, std::function<v
                 work();
             } catch (...) {
                 // A task that failed midway reports as one that got no answer.
+                log::CaughtException("point-of-sale task");
             }
         },
         [self, onDone = std::move(onDone)] {
@@ -1169,8 +1170,8 @@ void TFormCobrancaPDV::IniciarTarefa(std::function<void()> work, std::function<v
             --self->tarefas_;
             try {
                 onDone();
-            } catch (const std::exception& e) {
-                std::cerr << "quenbal: " << e.what() << '\n';
+            } catch (...) {
+                log::CaughtException("point-of-sale step");
             }
             if (self) {
                 self->FinalizarSeLivre();

@@ -1,7 +1,6 @@
 #include "pos/pdv_run.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
@@ -21,21 +20,6 @@
 namespace quenbal::pos {
 
 namespace {
-
-// Waits, handing steps to the interface thread meanwhile, until `done` or the deadline.
-template <class Done>
-bool WaitProcessingEvents(Done done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() >= milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        shell::SleepMs(5);
-    }
-    return true;
-}
 
 #ifndef _WIN32
 int g_signalPipe[2] = {-1, -1};
@@ -102,7 +86,7 @@ int RunPointOfSale(const QString& argument) {
         // answer, once the window's own tasks have handed back.
         if (!window.Encerrado()) {
             window.SolicitarEncerramento();
-            WaitProcessingEvents([&window] { return window.Encerrado(); }, 25000);
+            shell::WaitProcessingEvents([&window] { return window.Encerrado(); }, 25000);
         }
         if (!window.RetornoGravado()) {
             window.GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));

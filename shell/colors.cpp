@@ -32,7 +32,7 @@ QColor ColorFromText(QStringView text) {
         // QColor reads #RGB, #RRGGBB and #AARRGGBB (alpha first, as the brand settings write it).
         return QColor::fromString(t);
     }
-    // Colour names; the toolkit of the original screens prefixes them with "cla".
+    // Colour names, also in the "claRed" spelling that published brand records use.
     QStringView name = t;
     if (name.size() > 3 && name.left(3).compare(u"cla", Qt::CaseInsensitive) == 0) {
         name = name.mid(3);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <mutex>
 
+#include "common/log.h"
+
 namespace quenbal {
 
 QObject* FindChildOfClass(const QObject* element, const QMetaObject& metaObject) {
@@ -35,15 +37,6 @@ QImage ControlSnapshot(QWidget* element) {
     return image;
 }
 
-void CloseApplication() {
-    QCoreApplication::quit();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isWindow()) {
-            window->close();
-        }
-    }
-}
-
 namespace {
 std::mutex gOpenerMutex;
 DocumentOpener gOpener;
@@ -68,6 +61,28 @@ void OpenDocument(const std::string& pathOrUrl) {
     } else {
         QDesktopServices::openUrl(url);
     }
+}
+
+void InstallQtMessageHandler() {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        log::Level level = log::Level::Warning;
+        switch (type) {
+            case QtDebugMsg:
+                level = log::Level::Debug;
+                break;
+            case QtInfoMsg:
+                level = log::Level::Info;
+                break;
+            case QtWarningMsg:
+                level = log::Level::Warning;
+                break;
+            case QtCriticalMsg:
+            case QtFatalMsg:
+                level = log::Level::Error;
+                break;
+        }
+        log::Write(level, text.toStdString());
+    });
 }
 
 }  // namespace quenbal

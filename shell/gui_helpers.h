@@ -1,5 +1,5 @@
-// Small helpers that need the GUI toolkit: child look-up by class, snapshots for printing,
-// application exit and opening documents with the desktop.
+// Small helpers that need the GUI toolkit: child look-up by class, snapshots for printing, opening
+// documents with the desktop, and the toolkit's own warnings on the program's standard error.
 #pragma once
 
 #include <QImage>
@@ -30,21 +30,19 @@ QObject* FindChildOfClass(const QObject* element, const QMetaObject& metaObject)
 // The element as drawn, on a transparent image of its size (device pixel ratio 1).
 QImage ControlSnapshot(QWidget* element);
 
-// Tells the application to end and closes its windows.
-void CloseApplication();
-
 // Opens a file or web address with the desktop's associated program; returns at once and does not
 // report whether that worked. Tests replace the opener to see what would have been opened.
 void OpenDocument(const std::string& pathOrUrl);
 using DocumentOpener = std::function<void(const QUrl&)>;
 void SetDocumentOpener(DocumentOpener opener);  // empty restores the desktop's
 
+// Sends the toolkit's debug, warning and critical messages through the program's log (levels and
+// QUENBAL_LOG as for every other message), so they read like the rest of standard error.
+void InstallQtMessageHandler();
+
 // UTF-8 text at the Qt boundary.
 inline QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
-}
-inline std::string ToStdString(const QString& text) {
-    return text.toStdString();
 }
 
 }  // namespace quenbal

@@ -4,6 +4,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "common/log.h"
 #include "common/text.h"
 #include "shell/animation.h"
 #include "shell/form_pai.h"
@@ -274,6 +275,7 @@ void TRouteControl::RunExit(QWidget* frame) {
         try {
             handler();
         } catch (...) {
+            log::CaughtException("screen exit handler");
         }
     }
 }
@@ -422,6 +424,7 @@ void TRouteControl::Finish() {
         try {
             handler();
         } catch (...) {
+            log::CaughtException("screen enter handler");
         }
     }
     RelayTo(frame);

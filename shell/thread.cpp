@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+#include "common/log.h"
+
 namespace quenbal::shell {
 
 namespace {
@@ -19,10 +21,10 @@ int RunningWork() {
     return g_runningWork.load();
 }
 
-bool WaitForRunningWork(int milliseconds) {
+bool WaitProcessingEvents(const std::function<bool()>& done, int milliseconds) {
     QElapsedTimer clock;
     clock.start();
-    while (RunningWork() > 0) {
+    while (!done()) {
         if (clock.elapsed() >= milliseconds) {
             return false;
         }
@@ -30,6 +32,10 @@ bool WaitForRunningWork(int milliseconds) {
         SleepMs(5);
     }
     return true;
+}
+
+bool WaitForRunningWork(int milliseconds) {
+    return WaitProcessingEvents([] { return RunningWork() == 0; }, milliseconds);
 }
 
 bool IsUiThread() {
@@ -100,7 +106,9 @@ void TMyThread::Start(TProc work) {
         try {
             work();
         } catch (...) {
-            // Swallowed on purpose: work procedures report through their own hand-overs.
+            // Work procedures report through their own hand-overs; what escapes them is a fault
+            // worth a line on standard error.
+            log::CaughtException("background task");
         }
         work = nullptr;  // release what the work captured on its own thread
         // Counted down last, after the hand-over (which still touches the application object)
@@ -123,6 +131,7 @@ void TMyThread::Start(TProc work) {
                     try {
                         self->terminated_();
                     } catch (...) {
+                        log::CaughtException("background task's hand-over");
                     }
                 }
             },

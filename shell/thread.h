@@ -2,8 +2,8 @@
 //
 // A TMyThread runs one work procedure on its own thread and frees itself; its termination
 // procedure runs afterwards on the interface thread, whether the work ended normally or threw.
-// Exceptions of the work procedure are swallowed: background work reports through its own
-// hand-overs, never by raising.
+// Exceptions of the work procedure do not travel: background work reports through its own
+// hand-overs, never by raising; one that escapes anyway is written on standard error.
 #pragma once
 
 #include <functional>
@@ -36,6 +36,10 @@ class TMyThread {
 // runner is started, so a task whose thread has not been scheduled yet is already included: the
 // program waits for zero before it tears down what the tasks use.
 int RunningWork();
+
+// On the interface thread: waits until `done` answers true, handing background steps to the
+// interface meanwhile. False when the deadline passed first.
+bool WaitProcessingEvents(const std::function<bool()>& done, int milliseconds);
 
 // On the interface thread: waits until no work procedure is running, handing their steps to the
 // interface meanwhile. False when the deadline passed first.

@@ -10,6 +10,7 @@
 #include "common/folders.h"
 #include "common/formatting.h"
 #include "common/json.h"
+#include "common/log.h"
 #include "common/text.h"
 #include "store/connection.h"
 #include "store/query.h"
@@ -19,6 +20,15 @@ namespace fs = std::filesystem;
 namespace quenbal::store {
 
 namespace {
+
+// The published statements are written to run again harmlessly, so "already exists" and
+// "duplicate column" are the expected failures of a second run; anything else is worth saying.
+void ReportStatementFailure(const std::string& version, const std::string& error) {
+    const bool expected = error.find("already exists") != std::string::npos ||
+                          error.find("duplicate column") != std::string::npos;
+    log::Write(expected ? log::Level::Debug : log::Level::Warning,
+               "schema upgrade " + version + ": statement failed: " + error);
+}
 
 // Closes the connection however the upgrade ends; later queries open it again on their own.
 class CloseOnExit {
@@ -138,7 +148,8 @@ void TDatabaseStructure::Upgrade() {
             }
             try {
                 ExecuteStatement(*FCon, statement.text());
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                ReportStatementFailure(member.name, e.what());
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "client/api.h"
 #include "common/endpoints.h"
 #include "common/json_helpers.h"
+#include "common/log.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,13 +79,24 @@ TEST_F(Sistema, ProductionAndSandboxUseTheirOwnFile) {
     EXPECT_EQ(LayoutFileName(""), "ApplicationLayout.json");
 }
 
-TEST_F(Sistema, FailedFetchWritesNothingAndGivesNoSettings) {
+TEST_F(Sistema, FailedFetchWritesNothingGivesNoSettingsAndSaysWhy) {
+    std::vector<std::string> warnings;
+    log::SetSinkForTesting([&](log::Level, const std::string& line) { warnings.push_back(line); },
+                           log::Level::Warning);
     EXPECT_FALSE(Load("com.example.unknown"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ApplicationLayoutSandbox.json"));
     server_->addFault({"/api/v1/Sistema/Sistema", "", 1, sandbox::FaultKind::ServerError});
     EXPECT_FALSE(Load());
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ApplicationLayoutSandbox.json"));
     EXPECT_TRUE(Load());  // the next start tries again
+    log::SetSinkForTesting(nullptr);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(
+        warnings[0].starts_with("quenbal: warning: layout record not fetched (application "
+                                "com.example.unknown): "))
+        << warnings[0];
+    EXPECT_TRUE(warnings[1].starts_with("quenbal: warning: layout record not fetched (system "))
+        << warnings[1];
 }
 
 TEST_F(Sistema, UnreadableCacheIsFetchedAgain) {

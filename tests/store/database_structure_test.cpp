@@ -7,6 +7,7 @@
 #include "common/base64.h"
 #include "common/clock.h"
 #include "common/device.h"
+#include "common/log.h"
 #include "store/connection.h"
 #include "store/query.h"
 #include "tests/store/store_fixtures.h"
@@ -164,9 +165,18 @@ TEST_F(DatabaseStructureTest, FailingStatementsAreSkipped) {
                              // two statements in one text are refused, not half run
                              "insert into registro values ('um'); insert into registro values ('dois')",
                              "insert into registro values ('fim')"}}}));
+    std::vector<std::string> warnings;
+    log::SetSinkForTesting([&](log::Level, const std::string& line) { warnings.push_back(line); },
+                           log::Level::Warning);
     TDatabaseStructure(connection, &firebase, 7).Connect();
+    log::SetSinkForTesting(nullptr);
     EXPECT_EQ(Column(databaseFile(), "select texto from registro"), std::vector<std::string>{"fim"});
     EXPECT_EQ(version(), std::vector<std::string>{"7|2024-01-31 14:05:09"});
+    // The table that exists already is the expected failure of a rerun; the other two are said.
+    ASSERT_EQ(warnings.size(), 2u);
+    for (const std::string& line : warnings) {
+        EXPECT_TRUE(line.starts_with("quenbal: warning: schema upgrade 7: statement failed: ")) << line;
+    }
 }
 
 TEST_F(DatabaseStructureTest, DescriptionThatIsNotAnObjectChangesNothing) {
