@@ -1,7 +1,5 @@
 #include "client/communication.h"
 
-#include "client/functions.h"
-
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -11,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "client/functions.h"
 #include "client/mime.h"
 #include "common/device.h"
 #include "common/endpoints.h"
@@ -347,6 +346,13 @@ void Perform(CURL* curl, const Request& request, const Settings& settings, bool 
     const bool multipart = !request.parts.empty();
     const SlistPtr headers = BuildHeaders(settings, multipart, authorizationOnly);
     SetOption(curl, CURLOPT_HTTPHEADER, headers.get());
+
+    // libcurl sends a request again, on a new connection, when a reused one turns out dead before
+    // any answer. That is harmless for a read but would register a second charge: requests that
+    // are not idempotent always take a fresh connection, so nothing resends them.
+    if (request.method == "POST" || request.method == "PATCH") {
+        SetOption(curl, CURLOPT_FRESH_CONNECT, 1L);
+    }
 
     MimePtr form;
     if (request.method == "GET") {

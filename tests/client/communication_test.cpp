@@ -539,7 +539,7 @@ TEST(TransportTimeouts, AStalledServerFailsASteadyOneDoesNot) {
     EXPECT_EQ(events.entries, std::vector<std::string>{"internal"});
 }
 
-TEST(TransportConnections, SequentialRequestsReuseOneConnection) {
+TEST(TransportConnections, SequentialRequestsReuseOneConnectionExceptThoseThatAreNotIdempotent) {
     TempDir dir;
     HttpFixture server;
     server.on("/r", {.body = "{}"});
@@ -567,11 +567,41 @@ TEST(TransportConnections, SequentialRequestsReuseOneConnection) {
     }
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 20u);
-    std::set<int> ports;
+    std::set<int> reused;
+    std::set<int> posts;
     for (const RecordedRequest& request : seen) {
-        ports.insert(request.remotePort);
+        (request.method == "POST" ? posts : reused).insert(request.remotePort);
     }
-    EXPECT_EQ(ports.size(), 1u);
+    EXPECT_EQ(posts.size(), 4u);  // each on a connection of its own
+    for (const int port : posts) {
+        EXPECT_EQ(reused.count(port), 0u);
+    }
+    EXPECT_LE(reused.size(), 2u);  // the first connection, or the last POST's kept for the rest
+}
+
+// A connection kept from an earlier request dies once the server has read the next one. A read may
+// be sent again on a new connection, but a POST (a charge creation) never: the server may have
+// acted on it.
+TEST(TransportConnections, APostIsNeverSentTwiceWhenTheConnectionDropsAfterTheRequest) {
+    RawHttpServer server;
+    server.setResponder([](const RecordedRequest& request) {
+        RawAnswer answer;
+        answer.body = "{}";
+        answer.keepAlive = true;
+        answer.drop = request.path == "/drop";
+        return answer;
+    });
+    const auto api = MakeApi(TApiVariant::Platform);
+    const quenbal::json::Value body = quenbal::json::Value::Object();
+    ASSERT_TRUE(api->Get(server.url("/keep")));
+    EXPECT_THROW(api->Post(server.url("/drop"), &body), TransportError);
+    ASSERT_TRUE(api->Get(server.url("/keep")));
+    EXPECT_THROW(api->Patch(server.url("/drop"), &body), TransportError);
+    std::size_t sent = 0;
+    for (const RecordedRequest& request : server.requests()) {
+        sent += request.path == "/drop" ? 1 : 0;
+    }
+    EXPECT_EQ(sent, 2u);
 }
 
 // ---- TLS ----

@@ -372,6 +372,11 @@ void RawHttpServer::setAnswer(RawAnswer answer) {
     answer_ = std::move(answer);
 }
 
+void RawHttpServer::setResponder(std::function<RawAnswer(const RecordedRequest&)> responder) {
+    std::lock_guard lock(answerMutex_);
+    responder_ = std::move(responder);
+}
+
 void RawHttpServer::run() {
     while (running_) {
         pollfd ready{listener_, POLLIN, 0};
@@ -384,7 +389,9 @@ void RawHttpServer::run() {
         if (connection < 0) {
             continue;
         }
-        serve(connection, ntohs(peer.sin_port));
+        std::string buffer;
+        while (running_ && serve(connection, ntohs(peer.sin_port), buffer)) {
+        }
         ::close(connection);
     }
 }
@@ -418,12 +425,11 @@ void SendAll(int connection, std::string_view bytes) {
 
 }  // namespace
 
-void RawHttpServer::serve(int connection, int remotePort) {
-    std::string buffer;
+bool RawHttpServer::serve(int connection, int remotePort, std::string& buffer) {
     std::size_t headerEnd;
     while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
         if (!ReadMore(connection, buffer)) {
-            return;
+            return false;
         }
     }
     RecordedRequest seen;
@@ -461,24 +467,27 @@ void RawHttpServer::serve(int connection, int remotePort) {
         }
     }
     seen.body = buffer.substr(headerEnd + 4, contentLength);
-    record(std::move(seen));
+    buffer.erase(0, std::min(buffer.size(), headerEnd + 4 + contentLength));
 
     RawAnswer answer;
     {
         std::lock_guard lock(answerMutex_);
-        answer = answer_;
+        answer = responder_ ? responder_(seen) : answer_;
     }
+    record(std::move(seen));
     if (answer.drop) {
         ::shutdown(connection, SHUT_RDWR);
-        return;
+        return false;
     }
     std::string bytes = answer.statusLine + "\r\n";
     for (const auto& [name, value] : answer.headers) {
         bytes += name + ": " + value + "\r\n";
     }
-    bytes += "Content-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    bytes += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    bytes += answer.keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
     bytes += answer.body;
     SendAll(connection, bytes);
+    return answer.keepAlive;
 }
 
 }  // namespace quenbal::test

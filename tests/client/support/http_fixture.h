@@ -156,10 +156,11 @@ struct RawAnswer {
     std::string statusLine = "HTTP/1.1 200 OK";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    bool drop = false;  // read the request, then close the connection without a byte of answer
+    bool drop = false;       // read the request, then close the connection without a byte of answer
+    bool keepAlive = false;  // answer without "Connection: close" and read the next request
 };
 
-// One connection at a time, one request per connection.
+// One connection at a time; one request per connection unless the answer keeps it alive.
 class RawHttpServer : public RequestLog {
   public:
     RawHttpServer();
@@ -171,16 +172,20 @@ class RawHttpServer : public RequestLog {
     std::string url(std::string_view pathAndQuery = "") const;
     // The answer to every request from now on.
     void setAnswer(RawAnswer answer);
+    // Chooses the answer by request, from now on (replaces setAnswer's).
+    void setResponder(std::function<RawAnswer(const RecordedRequest&)> responder);
 
   private:
     void run();
-    void serve(int connection, int remotePort);
+    // Serves one request; true when the connection stays open for another.
+    bool serve(int connection, int remotePort, std::string& buffer);
 
     int listener_ = -1;
     int port_ = -1;
     std::thread thread_;
     std::mutex answerMutex_;
     RawAnswer answer_;
+    std::function<RawAnswer(const RecordedRequest&)> responder_;
     std::atomic<bool> running_{true};
 };
 
