@@ -94,52 +94,6 @@ TRectangle* NewButton(QWidget* parent, const QString& caption, QRgb fill, QRgb t
     return button;
 }
 
-// A download of the QR image counts only when the server said 2xx and the file holds a picture.
-bool BaixarQrCode(const std::string& url, const fs::path& path, QImage* image) {
-    using namespace talvenor::api;
-    const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
-    api->SetSecureProtocols(SSL3 | TLS12);
-    const IResponsePtr answer = api->DownloadFile(url, path);
-    if (!answer || answer->GetResponse() == nullptr ||
-        !std::to_string(answer->GetResponse()->StatusCode).starts_with("20")) {
-        return false;
-    }
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec) {
-        return false;
-    }
-    QImageReader reader(QString::fromStdString(path.string()));
-    QImage loaded;
-    if (!reader.read(&loaded) || loaded.isNull()) {
-        return false;
-    }
-    *image = std::move(loaded);
-    return true;
-}
-
-struct Cancelamento {
-    bool respondeu = false;
-    bool sucesso = false;
-    std::string mensagem;
-};
-
-Cancelamento CancelarNaPlataforma(const std::string& idpk, const std::string& empresa) {
-    using namespace talvenor::api;
-    Cancelamento out;
-    if (Dm == nullptr || !Dm->api) {
-        return out;
-    }
-    const auto answer = Dm->api->FinanceiroMovimento().Pix().Delete(
-        TFinanceiroMovimentoPixInstantaneoDelete::New()->setIdpk(idpk)->setEmpresaIdpk(empresa));
-    if (!answer) {
-        return out;
-    }
-    out.respondeu = true;
-    out.sucesso = answer->Obj().Status == "sucesso";
-    out.mensagem = answer->Obj().Mensagem;
-    return out;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -148,25 +102,39 @@ Cancelamento CancelarNaPlataforma(const std::string& idpk, const std::string& em
 TFormCobrancaPDV::TFormCobrancaPDV(const QString& argument, QWidget* parent)
     : TFormPai(parent), argument_(argument) {
     setObjectName(QStringLiteral("FormCobrancaPDV"));
+    cobranca_ = new TCobrancaPix(Dm ? Dm->api.get() : nullptr, this);
+    cobranca_->setPausa([this] { return AtualizandoSistema(); });
+    cobranca_->OnCriada = [this] { MostrarCobranca(); };
+    cobranca_->OnPaga = [this](const TCobrancaPix::TRegistroPago& registro) {
+        GravarRetorno(PaidReturn(registro));
+        Encerrar();
+    };
+    cobranca_->OnSemPagamento = [this](const std::string& mensagem) { Falhar(mensagem); };
+    cobranca_->OnAviso = [this](const QString& texto) { MostrarToast(texto); };
+    cobranca_->OnOcioso = [this] { FinalizarSeLivre(); };
+    cobranca_->OnCancelando = [this](bool cancelando) {
+        if (Dm == nullptr || !Dm->wait) {
+            return;
+        }
+        if (cancelando) {
+            Dm->wait->open(lyCompleto, QString::fromUtf8(msg::kCancelandoCobranca));
+        } else {
+            Dm->wait->close();
+        }
+    };
     SetPointOfSaleWindow(this);
     returnFile_ = ReturnFilePath("", ProgramFolder(), Dm ? Dm->SistemaNome() : "");
     FormCreate();
 }
 
 TFormCobrancaPDV::~TFormCobrancaPDV() {
-    if (tmAguardandoPgto) {
-        tmAguardandoPgto->stop();
-    }
     if (tmParamsPix) {
         tmParamsPix->stop();
     }
     FObj_.reset();
-    FPixInstantaneo_.reset();
 }
 
 void TFormCobrancaPDV::FormCreate() {
-    FPixInstantaneo_.reset();
-    ValidandoPgtoCobranca_ = false;
     temInternet_ = true;
     const QString nome = QString::fromStdString(Dm ? Dm->SistemaNome() : TDm::kProductName);
     setWindowTitle(nome + QStringLiteral(" - Cobrança Pix"));
@@ -176,9 +144,6 @@ void TFormCobrancaPDV::FormCreate() {
     BuildSidePanel();
     BuildMenuButton();
 
-    tmAguardandoPgto = new QTimer(this);
-    tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
-    connect(tmAguardandoPgto, &QTimer::timeout, this, [this] { tmAguardandoPgtoTimer(); });
     tmParamsPix = new QTimer(this);
     tmParamsPix->setInterval(kIntervaloComandoMs);
     connect(tmParamsPix, &QTimer::timeout, this, [this] { tmParamsPixTimer(); });
@@ -465,9 +430,16 @@ void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::fu
     }
     exchangeFolder_ = pos::ExchangeFolder(*FObj_);
     returnFile_ = ReturnFilePath(exchangeFolder_, ProgramFolder(), Dm ? Dm->SistemaNome() : "");
-    // The till must never read the outcome of an earlier run.
+    // The till must never read the outcome of an earlier run, nor have this sale obey a command
+    // left from one.
     RemoveFileQuietly(ExchangeFile(exchangeFolder_, kQrImageFileName));
+    RemoveFileQuietly(ExchangeFile(exchangeFolder_, kCommandFileName));
     RemoveFileQuietly(returnFile_);
+    // A charge is created only when its outcome can reach the till.
+    if (const std::string problema = PastasSemGravacao(); !problema.empty()) {
+        Falhar(problema);
+        return;
+    }
 
     const std::string email = LoginEmail(*FObj_);
     const std::string senha = LoginPassword(*FObj_);
@@ -475,35 +447,26 @@ void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::fu
         Falhar(msg::kSemUsuarioSenha);
         return;
     }
+    cobranca_->setCredenciais(email, senha);
 
-    struct Resultado {
-        bool respondeu = false;
-        bool sucesso = false;
-    };
-    auto resultado = std::make_shared<Resultado>();
+    auto resultado = std::make_shared<TLoginResultado>(TLoginResultado::SemResposta);
     carregando_ = true;
     IniciarTarefa(
         [resultado, email, senha] {
             if (Dm == nullptr || !Dm->api) {
                 return;
             }
-            const auto answer =
-                Dm->api->Login().Logar(talvenor::api::TLogarParams::New()->setEmail(email)->setSenha(senha));
-            resultado->respondeu = answer != nullptr;
-            resultado->sucesso = answer && answer->Obj().Status == "sucesso";
+            *resultado = ClassificarLogin(
+                Dm->api->Login().Logar(talvenor::api::TLogarParams::New()->setEmail(email)->setSenha(senha)));
         },
         [this, resultado, onLoaded = std::move(onLoaded)] {
             carregando_ = false;
             if (encerrando_) {
                 return;
             }
-            temInternet_ = resultado->respondeu;
-            if (!resultado->respondeu) {
-                Falhar(msg::kSemConexao);
-                return;
-            }
-            if (!resultado->sucesso) {
-                Falhar(msg::kAutenticacaoRecusada);
+            temInternet_ = *resultado != TLoginResultado::SemResposta;
+            if (*resultado != TLoginResultado::Aceito) {
+                Falhar(MensagemLogin(*resultado));
                 return;
             }
             if (encerrarAposCarga_) {
@@ -522,6 +485,22 @@ void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::fu
         });
 }
 
+std::string TFormCobrancaPDV::PastasSemGravacao() const {
+    std::error_code ec;
+    if (fs::is_directory(returnFile_, ec)) {
+        return msg::kPastaSemGravacao + returnFile_.string() + " (é uma pasta)";
+    }
+    // The QR image goes to the exchange folder (the working folder when there is none), the return
+    // file there or to the program's folder.
+    const fs::path qrFolder = ExchangeFile(exchangeFolder_, kQrImageFileName).parent_path();
+    for (const fs::path& folder : {qrFolder, returnFile_.parent_path()}) {
+        if (!FolderIsWritable(folder.empty() ? fs::path(".") : folder)) {
+            return msg::kPastaSemGravacao + (folder.empty() ? fs::current_path(ec) : folder).string();
+        }
+    }
+    return {};
+}
+
 // ---------------------------------------------------------------------------------------------
 // The charge
 
@@ -534,236 +513,57 @@ void TFormCobrancaPDV::CobrancaCriar() {
     rcCobrancaGerar->show();
     txRegistrandoValor->setText(QStringLiteral("Cobrança de R$ ") + edtCobrancaValor->text());
     MostrarRegistrando(true);
-    registrando_ = true;
 
-    const std::string empresa = JsonGetString(&*FObj_, "empresa_idpk");
-    const std::string conta = JsonGetString(&*FObj_, "financeiro_conta_idpk");
-    const std::string descricao = JsonGetString(&*FObj_, "charge.description");
-    const double valor = AmountValue(*FObj_);
-    const fs::path qrPath = ExchangeFile(exchangeFolder_, kQrImageFileName);
-
-    struct Resultado {
-        bool respondeu = false;
-        std::optional<json::Value> pix;
-        QImage imagem;
-        std::string erro;
-    };
-    auto resultado = std::make_shared<Resultado>();
-    IniciarTarefa(
-        [resultado, empresa, conta, descricao, valor, qrPath] {
-            using namespace talvenor::api;
-            if (Dm == nullptr || !Dm->api) {
-                resultado->erro = msg::kSemConexao;
-                return;
-            }
-            const auto registro = TFinanceiroMovimentoPix::New()
-                                      ->setFinanceiroContaIdpk2(conta)
-                                      ->setDescricao(descricao)
-                                      ->setValor(valor);
-            const auto params = TFinanceiroMovimentoPixInstantaneoPost::New()->setEmpresaIdpk(empresa);
-            params->addFinanceiroMovimentoPix(registro);
-            const auto answer = Dm->api->FinanceiroMovimento().Pix().Post(params);
-            resultado->respondeu = answer != nullptr;
-            if (!answer) {
-                resultado->erro = msg::kSemConexao;
-                return;
-            }
-            const auto& obj = answer->Obj();
-            if (obj.Status != "sucesso" || obj.Registros.empty()) {
-                // A refusal without words, or a success without a charge, still tells the till why.
-                resultado->erro = IsBlank(obj.Mensagem) ? msg::kCobrancaNaoGerada : obj.Mensagem;
-                return;
-            }
-            const auto& r = obj.Registros.front();
-            json::Value pix = json::Value::Object();
-            pix.add("fmp_idpk", static_cast<int>(r.Fmp_idpk));
-            pix.add("fmp_empresa_idpk", empresa);
-            pix.add("fmp_pix_tipo", r.Fmp_pix_tipo);
-            pix.add("fmp_link_qrcode", r.Fmp_link_qrcode);
-            pix.add("fmp_hash", r.Fmp_hash);
-            pix.add("fmp_link_compartilhamento", r.Fmp_link_compartilhamento);
-            pix.add("fmp_descricao", r.Fmp_descricao);
-            pix.add("fmp_chave", r.Fmp_chave);
-            resultado->pix = std::move(pix);
-            if (r.Fmp_link_qrcode.empty()) {
-                return;  // shown without an image
-            }
-            RemoveFileQuietly(qrPath);
-            if (!BaixarQrCode(r.Fmp_link_qrcode, qrPath, &resultado->imagem)) {
-                resultado->pix.reset();
-                resultado->erro = QrCodeDownloadError(r.Fmp_link_qrcode);
-            }
-        },
-        [this, resultado] {
-            registrando_ = false;
-            MostrarRegistrando(false);
-            temInternet_ = resultado->respondeu;
-            if (encerrando_) {
-                return;
-            }
-            if (!resultado->pix) {
-                Falhar(resultado->erro);
-                return;
-            }
-            FPixInstantaneo_ = std::move(resultado->pix);
-            qrImage_ = resultado->imagem;
-            if (qrImage_.isNull()) {
-                rcQRCode->setFillKind(TBrushKind::Solid);
-                txSemImagem->show();
-            } else {
-                rcQRCode->setFillBitmap(qrImage_);
-                txSemImagem->hide();
-            }
-            const QString hash = QString::fromStdString(JsonGetString(&*FPixInstantaneo_, "fmp_hash"));
-            edtHash->setText(hash);
-            edtHash->setCursorPosition(0);
-            rcHashFundo->setVisible(!hash.isEmpty());
-            rcQRCode->show();
-            rcMenu->show();
-            ExibirImpressora();
-            arcoInvertido_ = false;
-            faWait->setStartValue(0.0);
-            faWait->setEndValue(360.0);
-            faWait->start();
-            tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
-            tmAguardandoPgto->start();
-            if (AtualizandoSistema()) {
-                rcMenu->hide();
-                rcCobrancaGerar->hide();
-            }
-            PosicionarQrCode();
-            if (encerrarAposCriacao_) {
-                PixCancelar(true);
-            }
-        });
+    TCobrancaPix::Pedido pedido;
+    pedido.empresaIdpk = JsonGetString(&*FObj_, "empresa_idpk");
+    pedido.contaIdpk = JsonGetString(&*FObj_, "financeiro_conta_idpk");
+    pedido.descricao = JsonGetString(&*FObj_, "charge.description");
+    pedido.valor = AmountValue(*FObj_);
+    pedido.qrImagem = ExchangeFile(exchangeFolder_, kQrImageFileName);
+    cobranca_->Criar(pedido);
 }
 
-void TFormCobrancaPDV::tmAguardandoPgtoTimer() {
+void TFormCobrancaPDV::MostrarCobranca() {
+    MostrarRegistrando(false);
+    const QImage& qrImage = cobranca_->QrCode();
+    if (qrImage.isNull()) {
+        rcQRCode->setFillKind(TBrushKind::Solid);
+        txSemImagem->show();
+    } else {
+        rcQRCode->setFillBitmap(qrImage);
+        txSemImagem->hide();
+    }
+    const QString hash = QString::fromStdString(JsonGetString(&*cobranca_->Registro(), "fmp_hash"));
+    edtHash->setText(hash);
+    edtHash->setCursorPosition(0);
+    rcHashFundo->setVisible(!hash.isEmpty());
+    rcQRCode->show();
+    rcMenu->show();
+    ExibirImpressora();
+    arcoInvertido_ = false;
+    faWait->setStartValue(0.0);
+    faWait->setEndValue(360.0);
+    faWait->start();
     if (AtualizandoSistema()) {
-        return;
+        rcMenu->hide();
+        rcCobrancaGerar->hide();
     }
-    tmAguardandoPgto->stop();
-    if (!FPixInstantaneo_ || encerrando_ || ValidandoPgtoCobranca_) {
-        return;
-    }
-    ValidandoPgtoCobranca_ = true;
-    const std::string idpk = JsonGetString(&*FPixInstantaneo_, "fmp_idpk");
-    const std::string empresa = JsonGetString(&*FPixInstantaneo_, "fmp_empresa_idpk");
-
-    struct Resultado {
-        bool respondeu = false;
-        bool pago = false;
-        bool inexistente = false;
-        json::Value retorno;
-        Cancelamento cancelamento;
-    };
-    auto resultado = std::make_shared<Resultado>();
-    IniciarTarefa(
-        [resultado, idpk, empresa] {
-            using namespace talvenor::api;
-            if (Dm == nullptr || !Dm->api) {
-                return;
-            }
-            const auto answer = Dm->api->FinanceiroMovimento().Pix().Get(
-                TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk(idpk)->setEmpresaIdpk(empresa));
-            if (!answer) {
-                return;
-            }
-            resultado->respondeu = true;
-            const auto& obj = answer->Obj();
-            if (obj.Status != "sucesso") {
-                return;
-            }
-            if (!obj.Registros.empty()) {
-                if (obj.Registros.front().Fmp_status == "Liquidado") {
-                    resultado->pago = true;
-                    resultado->retorno = PaidReturn(obj.Registros.front());
-                }
-                return;
-            }
-            // The charge no longer exists: cancel it there as well, and end.
-            resultado->inexistente = true;
-            resultado->cancelamento = CancelarNaPlataforma(idpk, empresa);
-        },
-        [this, resultado] {
-            ValidandoPgtoCobranca_ = false;
-            if (!resultado->respondeu) {
-                temInternet_ = false;
-                tmAguardandoPgto->setInterval(kIntervaloSemConexaoMs);
-                if (!encerrando_) {
-                    MostrarToast(QString::fromUtf8(msg::kSemConexaoAguardando));
-                }
-            } else {
-                temInternet_ = true;
-                tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
-                if (resultado->pago) {
-                    GravarRetorno(resultado->retorno);
-                    FPixInstantaneo_.reset();
-                    Encerrar();
-                } else if (resultado->inexistente) {
-                    const Cancelamento& c = resultado->cancelamento;
-                    temInternet_ = c.respondeu;
-                    if (c.respondeu && c.sucesso) {
-                        GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
-                    }
-                    FPixInstantaneo_.reset();
-                    Encerrar();
-                }
-            }
-            if (!encerrando_ && !cancelando_ && FPixInstantaneo_) {
-                tmAguardandoPgto->start();
-            }
-            if (fecharAposValidacao_) {
-                fecharAposValidacao_ = false;
-                close();
-            }
-        });
+    PosicionarQrCode();
 }
 
-void TFormCobrancaPDV::PixCancelar(bool fecharAplicacao) {
-    if (!FPixInstantaneo_ || encerrando_ || cancelando_) {
+void TFormCobrancaPDV::PixCancelar() {
+    if (encerrando_) {
         return;
     }
-    if (!temInternet_) {
-        // The last call got no answer: end at once; the charge stays open on the platform.
-        FPixInstantaneo_.reset();
-        GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
+    if (cobranca_->estado() == TCobrancaPix::Estado::Nova) {
+        // No charge was ever created: nothing to undo on the platform.
+        if (carregando_) {
+            encerrarAposCarga_ = true;
+        }
         Encerrar();
         return;
     }
-    tmAguardandoPgto->stop();
-    cancelando_ = true;
-    const std::string idpk = JsonGetString(&*FPixInstantaneo_, "fmp_idpk");
-    const std::string empresa = JsonGetString(&*FPixInstantaneo_, "fmp_empresa_idpk");
-    auto resultado = std::make_shared<Cancelamento>();
-    IniciarTarefa([resultado, idpk, empresa] { *resultado = CancelarNaPlataforma(idpk, empresa); },
-                  [this, resultado, fecharAplicacao] {
-                      cancelando_ = false;
-                      if (encerrando_) {
-                          return;
-                      }
-                      if (!resultado->respondeu) {
-                          temInternet_ = false;
-                          tmAguardandoPgto->setInterval(kIntervaloSemConexaoMs);
-                          MostrarToast(QString::fromUtf8(msg::kSemConexaoAguardando));
-                          tmAguardandoPgto->start();
-                          return;
-                      }
-                      temInternet_ = true;
-                      tmAguardandoPgto->setInterval(kIntervaloPagamentoMs);
-                      if (!resultado->sucesso) {
-                          if (!IsBlank(resultado->mensagem)) {
-                              MostrarToast(QString::fromStdString(resultado->mensagem));
-                          }
-                          tmAguardandoPgto->start();
-                          return;
-                      }
-                      GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
-                      if (fecharAplicacao) {
-                          FPixInstantaneo_.reset();
-                          Encerrar();
-                      }
-                  });
+    cobranca_->Cancelar();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -775,7 +575,7 @@ void TFormCobrancaPDV::tmParamsPixTimer() {
         if (const std::optional<std::string> code =
                 TakeCommand(ExchangeFile(exchangeFolder_, kCommandFileName))) {
             if (*code == "1") {
-                PixCancelar(true);
+                PixCancelar();
             } else if (*code == "2") {
                 rcBtnImprimirClick();
             } else if (*code == "3") {
@@ -795,7 +595,7 @@ void TFormCobrancaPDV::rcBtnImprimirClick() {
         return;
     }
     const QString valor = edtCobrancaValor->text();
-    const QImage imagem = qrImage_;
+    const QImage imagem = cobranca_->QrCode();
     Dm->printer->print(QString::fromUtf8(kPrintJobTitle), [&](QPainter& painter, const QRect& page) {
         try {
             PaintQrCodeSlip(painter, page, valor, imagem);
@@ -1048,7 +848,7 @@ void TFormCobrancaPDV::AnimarLinhas() {
 }
 
 void TFormCobrancaPDV::faWaitFinish() {
-    if (!FPixInstantaneo_ || encerrando_) {
+    if (!cobranca_->Registro() || encerrando_) {
         return;
     }
     arcoInvertido_ = !arcoInvertido_;
@@ -1095,33 +895,34 @@ void TFormCobrancaPDV::GravarRetorno(const json::Value& outcome) {
     }
     retornoGravado_ = true;
     std::string error;
-    if (!WriteReturnFile(returnFile_, outcome, &error)) {
-        log::Error(error);
+    retornoEscrito_ = WriteReturnFile(returnFile_, outcome, &error);
+    if (!retornoEscrito_) {
+        // What the till would have read, so whoever looks at standard error knows how it ended.
+        const std::string mensagem = JsonGetString(&outcome, "mensagem");
+        log::Error("the till's return file was not written: " + error + "; the outcome was " +
+                   (mensagem.empty() ? JsonGetString(&outcome, "status") : "\"" + mensagem + "\""));
     }
 }
 
 void TFormCobrancaPDV::Falhar(const std::string& mensagem) {
     GravarRetorno(ErrorReturn(mensagem));
-    FPixInstantaneo_.reset();
     Encerrar();
 }
 
 void TFormCobrancaPDV::Encerrar() {
     if (!encerrando_) {
         encerrando_ = true;
-        tmAguardandoPgto->stop();
         tmParamsPix->stop();
         faWait->stop();
         if (!retornoGravado_) {
             GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
         }
-        FPixInstantaneo_.reset();
     }
     FinalizarSeLivre();
 }
 
 void TFormCobrancaPDV::FinalizarSeLivre() {
-    if (!encerrando_ || tarefas_ > 0) {
+    if (!encerrando_ || TarefasEmAndamento() > 0) {
         return;
     }
     faLine->stop();
@@ -1136,19 +937,7 @@ void TFormCobrancaPDV::FinalizarSeLivre() {
 }
 
 void TFormCobrancaPDV::SolicitarEncerramento() {
-    if (encerrando_) {
-        return;
-    }
-    if (FPixInstantaneo_) {
-        PixCancelar(true);
-    } else if (registrando_) {
-        encerrarAposCriacao_ = true;
-    } else if (carregando_) {
-        encerrarAposCarga_ = true;
-        Encerrar();
-    } else {
-        Encerrar();
-    }
+    PixCancelar();
 }
 
 void TFormCobrancaPDV::IniciarTarefa(std::function<void()> work, std::function<void()> onDone) {
@@ -1186,24 +975,19 @@ void TFormCobrancaPDV::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (rcQRCode->isHidden()) {
-        return;  // the charge is being registered
+    if (rcQRCode->isHidden() || cobranca_->estado() == TCobrancaPix::Estado::Cancelando) {
+        return;  // the charge is being registered, or its cancellation is running
     }
-    if (FPixInstantaneo_) {
+    if (cobranca_->Registro()) {
         const auto answer =
             QMessageBox::warning(this, windowTitle(), QString::fromUtf8(msg::kConfirmarFechamento),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes && !encerrando_) {
-            PixCancelar(true);
+            PixCancelar();
         }
         return;
     }
-    tmAguardandoPgto->stop();
-    if (ValidandoPgtoCobranca_) {
-        fecharAposValidacao_ = true;  // closes once the running check has handed back
-        return;
-    }
-    Encerrar();
+    Encerrar();  // ends once a check still running has handed back
 }
 
 bool TFormCobrancaPDV::eventFilter(QObject* watched, QEvent* event) {
@@ -1224,7 +1008,7 @@ void TFormCobrancaPDV::keyPressEvent(QKeyEvent* event) {
             close();
             return;
         case Qt::Key_F4:
-            PixCancelar(true);
+            PixCancelar();
             return;
         case Qt::Key_F2:
             rcBtnImprimirClick();

@@ -3,21 +3,24 @@
 // minimised), polls until it is paid, obeys the till's cancel, print and copy commands and writes
 // the outcome into the return file the till reads. It is the program's only window then.
 //
-// Every run ends with exactly one return file. Besides the outcomes of the charge itself, a window
-// that is closed, or a process that is told to stop, before a charge exists ends with
-// {"status": "erro", "mensagem": "Cobrança cancelada."}; a stop request with an open charge cancels
-// it on the platform first, as the till's cancel command does.
+// Every run ends by itself with exactly one return file. The charge's life (creation, checks,
+// cancellation, new logins when the platform refuses the token) is a TCobrancaPix; this window
+// shows it, takes the till's commands and turns its end into the return file. A window that is
+// closed, or a process that is told to stop, before a charge exists ends with
+// {"status": "erro", "mensagem": "Cobrança cancelada."}; once a charge is being registered or is
+// open, a stop request or the till's cancel stands until the platform confirms the cancellation,
+// the charge is found paid, or the cancellation's time runs out.
 #pragma once
 
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "app/cobranca_pix.h"
 #include "common/json.h"
 #include "shell/form_pai.h"
 
@@ -30,8 +33,6 @@ namespace quenbal::pos {
 class TFormCobrancaPDV : public shell::TFormPai {
     Q_OBJECT
   public:
-    static constexpr int kIntervaloPagamentoMs = 1000;
-    static constexpr int kIntervaloSemConexaoMs = 4000;
     static constexpr int kIntervaloComandoMs = 500;
     static constexpr int kToastSegundos = 2;
     static constexpr int kToastAltura = 40;
@@ -52,10 +53,11 @@ class TFormCobrancaPDV : public shell::TFormPai {
     // on the interface thread once the charge may be created. Failures end the run.
     void LoadConfigurationObject(const std::string& value, std::function<void()> onLoaded);
     void CobrancaCriar();
-    void tmAguardandoPgtoTimer();
-    void PixCancelar(bool fecharAplicacao);
+    // Cancels the charge and ends the run (the cancel button, F4, the till's "1", a stop request):
+    // before a charge exists the run ends at once; while it is registered, once it exists.
+    void PixCancelar();
     void tmParamsPixTimer();
-    void rcBtnCancelarClick() { PixCancelar(true); }
+    void rcBtnCancelarClick() { PixCancelar(); }
     void rcBtnImprimirClick();
     void rcHashClick();
     void txEditarClick();
@@ -73,15 +75,20 @@ class TFormCobrancaPDV : public shell::TFormPai {
 
     // ---- State, for the run loop and tests ----
     const std::optional<json::Value>& FObj() const { return FObj_; }
-    const std::optional<json::Value>& FPixInstantaneo() const { return FPixInstantaneo_; }
-    bool ValidandoPgtoCobranca() const { return ValidandoPgtoCobranca_; }
-    bool temInternet() const { return temInternet_; }
+    const std::optional<json::Value>& FPixInstantaneo() const { return cobranca_->Registro(); }
+    bool ValidandoPgtoCobranca() const { return cobranca_->Verificando(); }
+    bool temInternet() const {
+        return cobranca_->estado() == TCobrancaPix::Estado::Nova ? temInternet_ : cobranca_->TemInternet();
+    }
+    TCobrancaPix& Cobranca() const { return *cobranca_; }
     // The run has ended (its return file is written) and no background task is left.
-    bool Encerrado() const { return encerrando_ && tarefas_ == 0; }
+    bool Encerrado() const { return encerrando_ && TarefasEmAndamento() == 0; }
+    // An outcome was given (whether or not the file could be written) / the file is on disk.
     bool RetornoGravado() const { return retornoGravado_; }
+    bool RetornoEscrito() const { return retornoEscrito_; }
     std::filesystem::path ReturnFile() const { return returnFile_; }
     std::string ExchangeFolder() const { return exchangeFolder_; }
-    int TarefasEmAndamento() const { return tarefas_; }
+    int TarefasEmAndamento() const { return tarefas_ + cobranca_->TarefasEmAndamento(); }
 
     // Controls, by their design names.
     shell::TRectangle* rcCobrancaGerar = nullptr;
@@ -123,7 +130,6 @@ class TFormCobrancaPDV : public shell::TFormPai {
     QComboBox* cbImpressoras = nullptr;
     shell::TCircle* crMenu = nullptr;
     shell::TControl* crMenuIco = nullptr;
-    QTimer* tmAguardandoPgto = nullptr;
     QTimer* tmParamsPix = nullptr;
 
   signals:
@@ -150,6 +156,10 @@ class TFormCobrancaPDV : public shell::TFormPai {
     void FinalizarSeLivre();
     void IniciarTarefa(std::function<void()> work, std::function<void()> onDone);
 
+    // The charge exists: the QR code, the key and the side panel.
+    void MostrarCobranca();
+    // The configuration's folders can take the run's files; otherwise why not (empty when they can).
+    std::string PastasSemGravacao() const;
     void MostrarRegistrando(bool visible);
     void AnimarLinhas();
     void faWaitFinish();
@@ -159,22 +169,17 @@ class TFormCobrancaPDV : public shell::TFormPai {
 
     QString argument_;
     std::optional<json::Value> FObj_;
-    std::optional<json::Value> FPixInstantaneo_;
-    QImage qrImage_;
-    std::atomic<bool> ValidandoPgtoCobranca_{false};
-    bool temInternet_ = true;
+    TCobrancaPix* cobranca_ = nullptr;
+    bool temInternet_ = true;  // the login got an answer
 
     std::string exchangeFolder_;
     std::filesystem::path returnFile_;
     bool shown_ = false;
-    bool carregando_ = false;   // the login is running
-    bool registrando_ = false;  // the creation is running
-    bool cancelando_ = false;   // a cancellation is running
+    bool carregando_ = false;  // the login is running
     bool encerrarAposCarga_ = false;
-    bool encerrarAposCriacao_ = false;
-    bool fecharAposValidacao_ = false;
     bool encerrando_ = false;
     bool retornoGravado_ = false;
+    bool retornoEscrito_ = false;
     bool finalizado_ = false;
     int tarefas_ = 0;
     bool menuAberto_ = false;          // crMenu's mark

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include "client/response/financeiro_movimento_pix_instantaneo_get.h"
@@ -197,10 +198,29 @@ bool WriteReturnFile(const fs::path& path, const json::Value& outcome, std::stri
     }
     fs::rename(temporary, path, ec);
     if (ec) {
+        const std::string why = ec.message();
         fs::remove(temporary, ec);
-        return fail("não foi possível gravar " + path.string() + ": " + ec.message());
+        return fail("não foi possível gravar " + path.string() + ": " + why);
     }
     return true;
+}
+
+bool FolderIsWritable(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        return false;
+    }
+    const fs::path probe = folder / (".quenbal-" + std::to_string(std::random_device{}()) + ".tmp");
+    bool written = false;
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        out.close();
+        written = static_cast<bool>(out);
+    }
+    fs::remove(probe, ec);
+    return written;
 }
 
 std::optional<std::string> TakeCommand(const fs::path& path) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/mensagens.h"
 #include "common/json.h"
 
 namespace talvenor::response::financeiroMovimentoPixInstantaneo::get {
@@ -28,22 +29,8 @@ inline constexpr std::uintmax_t kMaxConfigurationBytes = 1024 * 1024;
 // The command file holds one short code; only this much of it is ever read.
 inline constexpr std::size_t kMaxCommandBytes = 256;
 
-// Messages of the till protocol.
-namespace msg {
-inline constexpr const char* kParametroInvalido = "Parâmetro recebido inválido.";
-inline constexpr const char* kSemUsuarioSenha = "Desculpe, usuário e senha não informados.";
-inline constexpr const char* kSemConexao = "Desculpe, neste momento você está sem conexão com a internet.";
-inline constexpr const char* kAutenticacaoRecusada =
-    "Desculpe, não foi possível efetuar a autenticação com o usuário e senha informados.";
-inline constexpr const char* kQrCodeNaoBaixado = "Desculpe, não foi possível baixar o qrCode do pix gerado.";
-inline constexpr const char* kCobrancaCancelada = "Cobrança cancelada.";
-inline constexpr const char* kSemConexaoAguardando =
-    "DESCULPE, VOCÊ ESTÁ SEM CONEXÃO COM A INTERNET NESTE MOMENTO.";
-inline constexpr const char* kCobrancaNaoGerada = "Desculpe, não foi possível gerar esta cobrança PIX.";
-inline constexpr const char* kConfirmarFechamento =
-    "Atenção, para efetuar o fechamento deste programa, você precisa cancelar esta cobrança em aberto."
-    "\r\n\r\nDeseja realmente cancelar a cobrança?";
-}  // namespace msg
+// Messages of the till protocol, shared with the screens.
+namespace msg = ::quenbal::msg;
 
 // The configuration text of the till's argument: the argument is trimmed; when it names an
 // existing regular file, that file's text (byte-order mark, else UTF-8 when valid, else the tills'
@@ -87,6 +74,9 @@ std::string EncodeReturnFile(const json::Value& outcome);
 // half of it. Answers whether the file is there; on failure `error` says why (no secrets in it).
 bool WriteReturnFile(const std::filesystem::path& path, const json::Value& outcome,
                      std::string* error = nullptr);
+
+// The folder exists (created when missing) and a file can be written into it.
+bool FolderIsWritable(const std::filesystem::path& folder);
 
 // The command file: reads at most kMaxCommandBytes, decodes and trims the text, and deletes the
 // file. Nothing when there is no file, or when it could not be deleted (acting on a file that stays

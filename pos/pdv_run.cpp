@@ -83,16 +83,20 @@ int RunPointOfSale(const QString& argument) {
         StopWatchingSignals();
 
         // Ended some other way (the session closing the application): the till still gets its
-        // answer, once the window's own tasks have handed back.
+        // answer, once the window's own tasks have handed back. A cancellation is given its whole
+        // time and the time-outs of its last requests.
         if (!window.Encerrado()) {
             window.SolicitarEncerramento();
-            shell::WaitProcessingEvents([&window] { return window.Encerrado(); }, 25000);
+            shell::WaitProcessingEvents([&window] { return window.Encerrado(); },
+                                        TCobrancaPix::kLimiteCancelamentoMs + 45000);
         }
         if (!window.RetornoGravado()) {
-            window.GravarRetorno(ErrorReturn(msg::kCobrancaCancelada));
+            // Only a run that never created a charge may say it was cancelled.
+            const bool semCobranca = window.Cobranca().estado() == TCobrancaPix::Estado::Nova;
+            window.GravarRetorno(
+                ErrorReturn(semCobranca ? msg::kCobrancaCancelada : msg::kCancelamentoNaoConfirmado));
         }
-        std::error_code ec;
-        written = std::filesystem::exists(window.ReturnFile(), ec);
+        written = window.RetornoEscrito();
         if (window.TarefasEmAndamento() > 0) {
             // A platform call that does not come back: the answer is on disk, end here.
             std::fflush(nullptr);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/mensagens.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
 #include "sandbox/sandbox_server.h"
@@ -128,6 +129,24 @@ class PointOfSale : public ::testing::Test {
     bool WaitForChecks(std::size_t count) const {
         return WaitUntil(
             [&] { return Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo").size() >= count; });
+    }
+    // The charge a DELETE named.
+    static int ChargeIdOf(const sandbox::RecordedRequest& request) {
+        return std::stoi(request.path.substr(request.path.rfind('/') + 1));
+    }
+    int CreatedChargeId() const {
+        const auto reads = Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/");
+        return reads.empty() ? 0 : ChargeIdOf(reads.back());
+    }
+    static sandbox::Fault FaultOn(const std::string& prefix, const std::string& method,
+                                  sandbox::FaultKind kind, int count = 1, int delayMs = 30000) {
+        sandbox::Fault fault;
+        fault.pathPrefix = prefix;
+        fault.method = method;
+        fault.kind = kind;
+        fault.count = count;
+        fault.delayMs = delayMs;
+        return fault;
     }
     static std::string Mensagem(const std::string& text) {
         const json::Value outcome = json::Parse(text).value_or(json::Value());
@@ -313,7 +332,7 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
     }
 }
 
-TEST_F(PointOfSale, AnUnansweredCheckMakesTheCancellationCloseAtOnce) {
+TEST_F(PointOfSale, AnUnansweredCheckDoesNotKeepTheCancellationFromThePlatform) {
     sandbox::Fault drop;
     drop.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
     drop.method = "GET";
@@ -326,9 +345,11 @@ TEST_F(PointOfSale, AnUnansweredCheckMakesTheCancellationCloseAtOnce) {
     WriteCommand("1");
     const auto result = run.get();
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The platform is asked all the same, and only its confirmation makes it "cancelled".
     EXPECT_EQ(Mensagem(result.out), kCancelada);
-    // The platform was not asked: the charge stays open there.
-    EXPECT_TRUE(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").empty());
+    const auto deletes = Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_FALSE(server_->charge(ChargeIdOf(deletes[0])));
 }
 
 TEST_F(PointOfSale, NoConnectionAtLogin) {
@@ -369,6 +390,225 @@ TEST_F(PointOfSale, AStopSignalCancelsTheOpenChargeAndAnswers) {
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(Mensagem(FileText(exchange() / "QuenbalReturn.json")), kCancelada);
     EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
+}
+
+// ---- Under faults: every run ends by itself with one return file that never calls a charge
+// cancelled unless the platform said so, and reports a paid charge as paid. ----
+
+TEST_F(PointOfSale, ATokenRefusedWhileWaitingIsReplacedAndThePaymentStillSeen) {
+    auto run = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(WaitForChecks(1));
+    server_->expireTokens();  // as when the platform restarts or the token runs out
+    ASSERT_TRUE(WaitUntil([&] { return Requests("POST", "/api/v1/Login/Logar").size() == 2; }));
+    ASSERT_TRUE(server_->pay(CreatedChargeId()));
+    const auto result = run.get();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const json::Value outcome = json::Parse(result.out).value_or(json::Value());
+    EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso") << result.out;
+    EXPECT_EQ(JsonGetString(&outcome, "pix.fmp_status"), "Liquidado");
+}
+
+TEST_F(PointOfSale, ACachedTokenRefusedAtCreationIsReplacedByANewLogin) {
+    // A first sale leaves its login in the cache; then the platform forgets every token.
+    auto first = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(WaitForChecks(1));
+    WriteCommand("1");
+    ASSERT_EQ(first.get().exitCode, 0);
+    server_->expireTokens();
+    server_->clearRequests();
+
+    auto second = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(WaitForChecks(1));
+    WriteCommand("1");
+    const auto result = second.get();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Mensagem(result.out), kCancelada);
+    // Refused once with the cached token, then created after a login at the platform.
+    EXPECT_EQ(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").size(), 2u);
+    EXPECT_EQ(Requests("POST", "/api/v1/Login/Logar").size(), 1u);
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
+}
+
+TEST_F(PointOfSale, ACancellationWhileThePlatformIsUnreachableEndsOnlyWhenItIsSettled) {
+    struct Case {
+        const char* what;
+        bool payMeanwhile;
+        std::string status;
+        std::string mensagem;
+    };
+    const std::vector<Case> cases = {
+        {"the platform comes back and confirms", false, "erro", kCancelada},
+        {"the customer paid meanwhile", true, "sucesso", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_->clearFaults();
+        server_->clearRequests();
+        auto run = TillInBackground(Sale({"--minimised"}));
+        ASSERT_TRUE(WaitForChecks(1));
+        const int id = CreatedChargeId();
+        server_->addFault(
+            FaultOn("/api/v1/FinanceiroMovimento", "", sandbox::FaultKind::Close, /*count=*/-1));
+        WriteCommand("1");
+        // It keeps asking (the cancellation, then a read) instead of ending at once.
+        ASSERT_TRUE(
+            WaitUntil([&] { return Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size() >= 2; }));
+        if (c.payMeanwhile) {
+            ASSERT_TRUE(server_->pay(id));
+        }
+        server_->clearFaults();
+        const auto result = run.get();
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const json::Value outcome = json::Parse(result.out).value_or(json::Value());
+        EXPECT_EQ(JsonGetString(&outcome, "status"), c.status) << result.out;
+        EXPECT_EQ(JsonGetString(&outcome, "mensagem"), c.mensagem);
+        if (!c.payMeanwhile) {
+            EXPECT_FALSE(server_->charge(id));
+        }
+    }
+}
+
+TEST_F(PointOfSale, ACancellationThatCannotBeConfirmedInTimeSaysSoInsteadOfCancelled) {
+    auto run = TillInBackground(Sale({"--minimised", "--timeout", "80"}));
+    ASSERT_TRUE(WaitForChecks(1));
+    const int id = CreatedChargeId();
+    server_->addFault(FaultOn("/api/v1/FinanceiroMovimento", "", sandbox::FaultKind::Close, -1));
+    WriteCommand("1");
+    const auto result = run.get();
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Mensagem(result.out), msg::kCancelamentoNaoConfirmado);
+    EXPECT_TRUE(server_->charge(id));  // still open there: the till was told to check it
+}
+
+TEST_F(PointOfSale, AStopRequestStandsWhenThePlatformRefusesTheCancellation) {
+    server_->addFault(FaultOn("/api/v1/FinanceiroMovimento/Pix/", "DELETE", sandbox::FaultKind::ServerError));
+    json::Value login = json::Value::Object();
+    login.add("email", kAna).add("password", kSenha);
+    json::Value charge = json::Value::Object();
+    charge.add("amountValue", 9.9);
+    json::Value config = json::Value::Object();
+    config.add("callbackFilePath", (exchange() / "x.json").string())
+        .add("login", login)
+        .add("empresa_idpk", "1")
+        .add("financeiro_conta_idpk", "101")
+        .add("charge", charge)
+        .add("formVisible", "false");
+    WriteTextFile(dir_ / "pdv.json", json::WriteCompact(config));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : Environment()) {
+        env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    }
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QUENBAL_EXE, {QString::fromStdString((dir_ / "pdv.json").string())});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(WaitForChecks(1));
+    const int id = CreatedChargeId();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(45000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(Mensagem(FileText(exchange() / "QuenbalReturn.json")), kCancelada);
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 2u);
+    EXPECT_FALSE(server_->charge(id));
+}
+
+TEST_F(PointOfSale, AnExchangeFolderThatCannotTakeTheFilesCreatesNoCharge) {
+    // A regular file where the exchange folder should be, and a folder where the return file goes.
+    const fs::path blocked = dir_ / "bloqueada";
+    WriteTextFile(blocked, "not a folder");
+    fs::create_directories(exchange() / "QuenbalReturn.json" / "dentro");
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"exchange folder under a file", {"--callback-dir", (blocked / "troca").string()}, "troca"},
+        {"return path is a folder", {}, "QuenbalReturn.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = Till(Sale(c.extra));
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(msg::kPastaSemGravacao), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("quenbal exit code 1"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Success"), std::string::npos) << run.err;
+        EXPECT_TRUE(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty());
+    }
+}
+
+TEST_F(PointOfSale, AChargeEndingInAnErrorIsCancelledOnThePlatformFirst) {
+    // The QR image cannot be downloaded: the till hears why, and the charge does not stay payable.
+    server_->addFault(FaultOn("/qrcode/", "", sandbox::FaultKind::ServerError));
+    const auto run = Till(Sale());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Mensagem(run.out).starts_with(msg::kQrCodeNaoBaixado)) << run.out;
+    const auto deletes = Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_FALSE(server_->charge(ChargeIdOf(deletes[0])));
+}
+
+TEST_F(PointOfSale, ACreationAnsweredAfterTheTimeOutIsLookedUpAndCancelled) {
+    // The platform registers the charge only after the program stopped waiting for the answer.
+    server_->addFault(FaultOn("/api/v1/FinanceiroMovimento/PixInstantaneo", "POST",
+                              sandbox::FaultKind::Timeout, 1, /*delayMs=*/22000));
+    const auto run = Till(Sale({"--timeout", "80"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Mensagem(run.out), msg::kSemConexao);
+    const auto deletes = Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_FALSE(server_->charge(ChargeIdOf(deletes[0])));
+}
+
+TEST_F(PointOfSale, CommandsDoNotDependOnTiming) {
+    // A cancel left from an earlier sale is not this sale's: it is removed at the start.
+    fs::create_directories(exchange());
+    WriteCommand("1");
+    auto leftover = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(WaitForChecks(2));
+    ASSERT_TRUE(server_->pay(CreatedChargeId()));
+    const auto paid = leftover.get();
+    ASSERT_EQ(paid.exitCode, 0) << paid.err;
+    const json::Value outcome = json::Parse(paid.out).value_or(json::Value());
+    EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso") << paid.out;
+
+    // A cancel written while the charge is being registered is carried out once it exists.
+    server_->clearRequests();
+    server_->addFault(FaultOn("/api/v1/FinanceiroMovimento/PixInstantaneo", "POST",
+                              sandbox::FaultKind::Timeout, 1, /*delayMs=*/3000));
+    auto early = TillInBackground(Sale({"--minimised"}));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty(); }));
+    WriteCommand("1");
+    const auto cancelled = early.get();
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    EXPECT_EQ(Mensagem(cancelled.out), kCancelada);
+    const auto deletes = Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_FALSE(server_->charge(ChargeIdOf(deletes[0])));
+}
+
+TEST_F(PointOfSale, ACreationIsNeverSentTwiceAfterADroppedConnection) {
+    server_->addFault(
+        FaultOn("/api/v1/FinanceiroMovimento/PixInstantaneo", "POST", sandbox::FaultKind::Close));
+    const auto run = Till(Sale({"--timeout", "80"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Mensagem(run.out), msg::kSemConexao);
+    EXPECT_EQ(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").size(), 1u);
+}
+
+TEST_F(PointOfSale, ALoginAnsweredWithAnErrorIsNotAWrongPassword) {
+    for (const auto kind : {sandbox::FaultKind::ServerError, sandbox::FaultKind::Malformed}) {
+        server_->clearFaults();
+        server_->addFault(FaultOn("/api/v1/Login/Logar", "POST", kind));
+        const auto run = Till(Sale());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Mensagem(run.out), msg::kPlataformaIndisponivel);
+    }
+    EXPECT_TRUE(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty());
 }
 
 }  // namespace

@@ -1,0 +1,580 @@
+#include "app/cobranca_pix.h"
+
+#include <QImageReader>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/mensagens.h"
+#include "client/pix_params.h"
+#include "common/clock.h"
+#include "common/date_time.h"
+#include "common/json_helpers.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "shell/thread.h"
+
+namespace quenbal {
+
+namespace fs = std::filesystem;
+using namespace talvenor::api;
+using TRegistroPago = TCobrancaPix::TRegistroPago;
+using Fim = TCobrancaPix::Cancelamento::Fim;
+using Relogio = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------------------------
+// Small pieces
+
+TLoginResultado ClassificarLogin(const std::shared_ptr<IResponseLogar>& answer) {
+    if (!answer) {
+        return TLoginResultado::SemResposta;
+    }
+    if (answer->Obj().Status == "sucesso") {
+        return TLoginResultado::Aceito;
+    }
+    const THttpResponse* http = answer->GetResponse();
+    const auto parsed = json::Parse(answer->GetResponseData());
+    if ((http != nullptr && http->StatusCode >= 500) || !parsed || !parsed->isObject() ||
+        !parsed->find("status")) {
+        return TLoginResultado::Indisponivel;
+    }
+    return TLoginResultado::Recusado;
+}
+
+std::string MensagemLogin(TLoginResultado resultado) {
+    switch (resultado) {
+        case TLoginResultado::Aceito:
+            return {};
+        case TLoginResultado::Recusado:
+            return msg::kAutenticacaoRecusada;
+        case TLoginResultado::SemResposta:
+            return msg::kSemConexao;
+        case TLoginResultado::Indisponivel:
+            break;
+    }
+    return msg::kPlataformaIndisponivel;
+}
+
+bool BaixarImagem(const std::string& url, const fs::path& path, QImage* image) {
+    const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
+    api->SetSecureProtocols(SSL3 | TLS12);
+    const IResponsePtr answer = api->DownloadFile(url, path);
+    if (!answer || answer->GetResponse() == nullptr ||
+        !std::to_string(answer->GetResponse()->StatusCode).starts_with("20")) {
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec) {
+        return false;
+    }
+    QImageReader reader(QString::fromStdString(path.string()));
+    QImage loaded;
+    if (!reader.read(&loaded) || loaded.isNull()) {
+        return false;
+    }
+    *image = std::move(loaded);
+    return true;
+}
+
+namespace {
+
+bool NaoAutorizado(const IResponse* answer) {
+    const THttpResponse* http = answer != nullptr ? answer->GetResponse() : nullptr;
+    return http != nullptr && (http->StatusCode == 401 || http->StatusText == "Unauthorized");
+}
+
+bool Cancelado(const std::string& status) {
+    return ToLowerAscii(status).starts_with("cancel");
+}
+
+// Sleeps a background task until `until`, at most `ms`.
+void Esperar(int ms, Relogio::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Relogio::now()).count();
+    shell::SleepMs(static_cast<int>(std::clamp<long long>(left, 0, ms)));
+}
+
+}  // namespace
+
+// Everything a background task reads, copied when it starts: the task never touches the object,
+// which may be gone when the platform answers.
+struct TCobrancaPix::Contexto {
+    TTalvenorApi* api = nullptr;
+    Credenciais credenciais;
+    Pedido pedido;
+    std::string idpk;
+    // Avisos reach the interface thread through this (empty: dropped).
+    std::function<void(const QString&)> avisar;
+
+    // The token is gone (a 401 dropped it): the token-checked requests would not even be sent.
+    bool SemToken() const { return api != nullptr && IsBlank(api->Login().Token()); }
+
+    TLoginResultado Relogar() const {
+        if (api == nullptr || IsBlank(credenciais.email) || IsBlank(credenciais.senha)) {
+            return TLoginResultado::Recusado;
+        }
+        // The refused token's cache is gone with the 401, so this login asks the platform.
+        return ClassificarLogin(api->Login().Logar(
+            TLogarParams::New()->setEmail(credenciais.email)->setSenha(credenciais.senha)));
+    }
+
+    std::shared_ptr<IResponseFinanceiroMovimentoPixInstantaneoPost> Post() const {
+        if (api == nullptr) {
+            return nullptr;
+        }
+        const auto registro = TFinanceiroMovimentoPix::New()
+                                  ->setFinanceiroContaIdpk2(pedido.contaIdpk)
+                                  ->setDescricao(pedido.descricao)
+                                  ->setValor(pedido.valor);
+        const auto params = TFinanceiroMovimentoPixInstantaneoPost::New()->setEmpresaIdpk(pedido.empresaIdpk);
+        params->addFinanceiroMovimentoPix(registro);
+        return api->FinanceiroMovimento().Pix().Post(params);
+    }
+
+    std::shared_ptr<IResponseFinanceiroMovimentoPixInstantaneoGet> Get(const std::string& id) const {
+        if (api == nullptr) {
+            return nullptr;
+        }
+        return api->FinanceiroMovimento().Pix().Get(
+            TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk(id)->setEmpresaIdpk(pedido.empresaIdpk));
+    }
+
+    std::shared_ptr<IResponseFinanceiroMovimentoPixInstantaneoDelete> Delete(const std::string& id) const {
+        if (api == nullptr) {
+            return nullptr;
+        }
+        return api->FinanceiroMovimento().Pix().Delete(
+            TFinanceiroMovimentoPixInstantaneoDelete::New()->setIdpk(id)->setEmpresaIdpk(pedido.empresaIdpk));
+    }
+
+    // Open charges of today on the run's account that look like the one asked for.
+    std::optional<std::vector<std::string>> Procurar() const {
+        if (api == nullptr) {
+            return std::nullopt;
+        }
+        const std::string hoje = FormatDateBr(Clock::localNow());
+        const auto answer =
+            api->FinanceiroMovimento().Pix().Get(TFinanceiroMovimentoPixInstantaneoGet::New()
+                                                     ->setEmpresaIdpk(pedido.empresaIdpk)
+                                                     ->setFinanceiroContaIdpk(pedido.contaIdpk)
+                                                     ->setStatus("Aguardando")
+                                                     ->setDataCriacao(hoje, hoje)
+                                                     ->setQtdeRegistros("100"));
+        if (!answer || answer->Obj().Status != "sucesso") {
+            return std::nullopt;
+        }
+        const long long centavos = std::llround(pedido.valor * 100);
+        std::vector<std::string> found;
+        for (const auto& r : answer->Obj().Registros) {
+            if (std::llround(r.Fmp_valor * 100) == centavos && r.Fmp_descricao == pedido.descricao) {
+                found.push_back(std::to_string(r.Fmp_idpk));
+            }
+        }
+        return found;
+    }
+
+    // Cancels `id` and keeps at it until the platform confirms it, a read shows it paid or gone,
+    // or `until` passes. Problems are said once each.
+    Cancelamento CancelarAte(const std::string& id, Relogio::time_point until) const {
+        bool relogado = false;
+        bool avisouConexao = false;
+        bool avisouRecusa = false;
+        for (;;) {
+            if (SemToken() && !relogado) {
+                relogado = true;
+                Relogar();
+            }
+            const auto del = Delete(id);
+            if (NaoAutorizado(del.get()) && !relogado) {
+                relogado = true;
+                if (Relogar() == TLoginResultado::Aceito) {
+                    continue;
+                }
+            } else if (del && del->Obj().Status == "sucesso") {
+                return {Fim::Cancelada, std::nullopt};
+            } else if (del && !NaoAutorizado(del.get())) {
+                relogado = false;
+                if (!avisouRecusa && !IsBlank(del->Obj().Mensagem) && avisar) {
+                    avisar(QString::fromStdString(del->Obj().Mensagem));
+                }
+                avisouRecusa = true;
+            } else if (!del) {
+                if (!avisouConexao && avisar) {
+                    avisar(QString::fromUtf8(msg::kSemConexaoAguardando));
+                }
+                avisouConexao = true;
+            }
+            // Not confirmed: perhaps it was paid meanwhile, or is gone already.
+            const auto get = Get(id);
+            if (get && get->Obj().Status == "sucesso") {
+                const auto& registros = get->Obj().Registros;
+                if (!registros.empty() && registros.front().Fmp_status == "Liquidado") {
+                    return {Fim::Paga, registros.front()};
+                }
+                if (registros.empty() || Cancelado(registros.front().Fmp_status)) {
+                    return {Fim::Cancelada, std::nullopt};
+                }
+            }
+            if (Relogio::now() >= until) {
+                return {Fim::NaoConfirmada, std::nullopt};
+            }
+            Esperar(del || get ? 1000 : 2000, until);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The charge
+
+TCobrancaPix::TCobrancaPix(TTalvenorApi* api, QObject* parent) : QObject(parent), api_(api) {
+    tmVerificacao_ = new QTimer(this);
+    tmVerificacao_->setSingleShot(true);
+    connect(tmVerificacao_, &QTimer::timeout, this, [this] { Verificar(); });
+}
+
+TCobrancaPix::~TCobrancaPix() {
+    tmVerificacao_->stop();
+}
+
+void TCobrancaPix::setCredenciais(const std::string& email, const std::string& senha) {
+    credenciais_ = {email, senha};
+}
+
+std::shared_ptr<TCobrancaPix::Contexto> TCobrancaPix::NovoContexto() const {
+    auto contexto = std::make_shared<Contexto>();
+    contexto->api = api_;
+    contexto->credenciais = credenciais_;
+    contexto->pedido = pedido_;
+    if (registro_) {
+        contexto->idpk = JsonGetString(&*registro_, "fmp_idpk");
+    }
+    QPointer<TCobrancaPix> self(const_cast<TCobrancaPix*>(this));
+    contexto->avisar = [self](const QString& texto) {
+        shell::QueueOnUiThread([self, texto] {
+            if (self) {
+                self->Avisar(texto);
+            }
+        });
+    };
+    return contexto;
+}
+
+void TCobrancaPix::IniciarTarefa(std::function<void()> work, std::function<void()> onDone) {
+    ++tarefas_;
+    QPointer<TCobrancaPix> self(this);
+    shell::TMyThread::Anonymous(
+        [work = std::move(work)] {
+            try {
+                work();
+            } catch (...) {
+                // A task that failed midway reads as one that got no answer.
+                log::CaughtException("charge task");
+            }
+        },
+        [self, onDone = std::move(onDone)] {
+            if (!self) {
+                return;
+            }
+            --self->tarefas_;
+            try {
+                onDone();
+            } catch (...) {
+                log::CaughtException("charge step");
+            }
+            if (self && self->tarefas_ == 0 && self->OnOcioso) {
+                self->OnOcioso();
+            }
+        });
+}
+
+void TCobrancaPix::Criar(const Pedido& pedido) {
+    if (estado_ != Estado::Nova) {
+        return;
+    }
+    estado_ = Estado::Registrando;
+    pedido_ = pedido;
+    const auto contexto = NovoContexto();
+    const int limite = limiteCancelamentoMs_;
+
+    struct Resultado {
+        bool respondeu = false;
+        std::optional<json::Value> registro;
+        QImage imagem;
+        std::string erro;
+        // A charge exists but must not stay: cancel it, then end with `erro`.
+        bool cancelar = false;
+        std::optional<TRegistroPago> pago;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    IniciarTarefa(
+        [contexto, resultado, limite] {
+            // The open charges that already look like this one: should the answer be lost, only a
+            // charge that is new since then can be this run's.
+            const auto antes = contexto->Procurar();
+            auto answer = contexto->Post();
+            if (NaoAutorizado(answer.get())) {
+                // The token in hand (a cached one, or one the platform dropped) was refused; nothing
+                // was created, so a new login and one more try are safe.
+                const TLoginResultado login = contexto->Relogar();
+                if (login != TLoginResultado::Aceito) {
+                    resultado->respondeu = login != TLoginResultado::SemResposta;
+                    resultado->erro = MensagemLogin(login);
+                    return;
+                }
+                answer = contexto->Post();
+            }
+            resultado->respondeu = answer != nullptr;
+            if (!answer) {
+                // The platform may have registered it all the same (the answer came too late, the
+                // connection broke after the request): look for it and cancel it.
+                resultado->erro = msg::kSemConexao;
+                const auto until = Relogio::now() + std::chrono::milliseconds(limite);
+                for (;;) {
+                    auto found = contexto->Procurar();
+                    if (found && antes) {
+                        std::erase_if(*found, [&](const std::string& id) {
+                            return std::find(antes->begin(), antes->end(), id) != antes->end();
+                        });
+                    } else if (found && !found->empty()) {
+                        // Nothing to tell this run's charge from the others: leave them all.
+                        resultado->erro = msg::kCobrancaIncerta;
+                        return;
+                    }
+                    if (found && found->size() == 1) {
+                        const Cancelamento c = contexto->CancelarAte(found->front(), until);
+                        if (c.fim == Fim::Paga) {
+                            resultado->pago = c.pago;
+                        } else if (c.fim == Fim::NaoConfirmada) {
+                            resultado->erro = msg::kCancelamentoNaoConfirmado;
+                        }
+                        return;
+                    }
+                    if (found && found->size() > 1) {
+                        resultado->erro = msg::kCobrancaIncerta;
+                        return;
+                    }
+                    if (Relogio::now() >= until) {
+                        return;
+                    }
+                    Esperar(2000, until);
+                }
+            }
+            const auto& obj = answer->Obj();
+            if (obj.Status != "sucesso" || obj.Registros.empty()) {
+                // A refusal without words, or a success without a charge, still says why.
+                resultado->erro = IsBlank(obj.Mensagem) ? msg::kCobrancaNaoGerada : obj.Mensagem;
+                return;
+            }
+            const auto& r = obj.Registros.front();
+            json::Value pix = json::Value::Object();
+            pix.add("fmp_idpk", static_cast<int>(r.Fmp_idpk));
+            pix.add("fmp_empresa_idpk", contexto->pedido.empresaIdpk);
+            pix.add("fmp_pix_tipo", r.Fmp_pix_tipo);
+            pix.add("fmp_link_qrcode", r.Fmp_link_qrcode);
+            pix.add("fmp_hash", r.Fmp_hash);
+            pix.add("fmp_link_compartilhamento", r.Fmp_link_compartilhamento);
+            pix.add("fmp_descricao", r.Fmp_descricao);
+            pix.add("fmp_chave", r.Fmp_chave);
+            resultado->registro = std::move(pix);
+            if (r.Fmp_link_qrcode.empty()) {
+                return;  // shown without an image
+            }
+            std::error_code ec;
+            fs::remove(contexto->pedido.qrImagem, ec);
+            if (!BaixarImagem(r.Fmp_link_qrcode, contexto->pedido.qrImagem, &resultado->imagem)) {
+                resultado->erro = std::string(msg::kQrCodeNaoBaixado) + "\r\n\r\nURL: " + r.Fmp_link_qrcode;
+                resultado->cancelar = true;
+            }
+        },
+        [this, resultado] {
+            temInternet_ = resultado->respondeu;
+            if (resultado->pago) {
+                Pagar(*resultado->pago);
+                return;
+            }
+            if (!resultado->registro) {
+                SemPagamento(resultado->erro);
+                return;
+            }
+            registro_ = std::move(resultado->registro);
+            if (resultado->cancelar) {
+                IniciarCancelamento(resultado->erro);
+                return;
+            }
+            qrCode_ = resultado->imagem;
+            estado_ = Estado::Aguardando;
+            if (OnCriada) {
+                OnCriada();
+            }
+            if (estado_ != Estado::Aguardando) {
+                return;  // the hand-over ended it
+            }
+            if (cancelamentoPedido_) {
+                IniciarCancelamento(msg::kCobrancaCancelada);
+                return;
+            }
+            tmVerificacao_->start(intervaloPagamentoMs_);
+        });
+}
+
+void TCobrancaPix::Verificar() {
+    if (estado_ != Estado::Aguardando || verificando_) {
+        return;
+    }
+    if (pausa_ && pausa_()) {
+        tmVerificacao_->start(intervaloPagamentoMs_);
+        return;
+    }
+    verificando_ = true;
+    const auto contexto = NovoContexto();
+    const bool relogar = relogarAntes_;
+
+    struct Resultado {
+        std::optional<TLoginResultado> login;
+        bool respondeu = false;
+        bool naoAutorizado = false;
+        std::optional<TRegistroPago> pago;
+        bool inexistente = false;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    IniciarTarefa(
+        [contexto, resultado, relogar] {
+            if (relogar) {
+                resultado->login = contexto->Relogar();
+                if (*resultado->login != TLoginResultado::Aceito) {
+                    return;
+                }
+            }
+            const auto answer = contexto->Get(contexto->idpk);
+            if (!answer) {
+                return;
+            }
+            resultado->respondeu = true;
+            resultado->naoAutorizado = NaoAutorizado(answer.get());
+            const auto& obj = answer->Obj();
+            if (obj.Status != "sucesso") {
+                return;
+            }
+            if (!obj.Registros.empty()) {
+                if (obj.Registros.front().Fmp_status == "Liquidado") {
+                    resultado->pago = obj.Registros.front();
+                }
+                return;
+            }
+            // The charge no longer exists: cancel it there as well, and end.
+            resultado->inexistente = true;
+            contexto->Delete(contexto->idpk);
+        },
+        [this, resultado] {
+            verificando_ = false;
+            if (estado_ != Estado::Aguardando) {
+                return;  // a cancellation took over meanwhile
+            }
+            if (resultado->login) {
+                relogarAntes_ = false;
+                relogadoNaSequencia_ = true;
+                if (*resultado->login == TLoginResultado::Recusado) {
+                    // The user can no longer log in: nothing on this charge can be done any more.
+                    SemPagamento(msg::kAutenticacaoRecusada);
+                    return;
+                }
+                if (*resultado->login != TLoginResultado::Aceito) {
+                    relogarAntes_ = true;  // the login itself got no answer: try again next time
+                    relogadoNaSequencia_ = false;
+                }
+            }
+            int intervalo = intervaloPagamentoMs_;
+            if (!resultado->respondeu) {
+                temInternet_ = false;
+                intervalo = kIntervaloSemConexaoMs;
+                Avisar(QString::fromUtf8(msg::kSemConexaoAguardando));
+            } else {
+                temInternet_ = true;
+                if (resultado->naoAutorizado) {
+                    relogarAntes_ = !relogadoNaSequencia_ && !credenciais_.senha.empty();
+                } else {
+                    relogadoNaSequencia_ = false;
+                }
+                if (resultado->pago) {
+                    Pagar(*resultado->pago);
+                    return;
+                }
+                if (resultado->inexistente) {
+                    SemPagamento(msg::kCobrancaCancelada);
+                    return;
+                }
+            }
+            tmVerificacao_->start(intervalo);
+        });
+}
+
+void TCobrancaPix::Cancelar() {
+    switch (estado_) {
+        case Estado::Nova:
+        case Estado::Registrando:
+            cancelamentoPedido_ = true;
+            return;
+        case Estado::Aguardando:
+            cancelamentoPedido_ = true;
+            IniciarCancelamento(msg::kCobrancaCancelada);
+            return;
+        case Estado::Cancelando:
+        case Estado::Encerrada:
+            return;
+    }
+}
+
+void TCobrancaPix::IniciarCancelamento(const std::string& mensagemAoCancelar) {
+    estado_ = Estado::Cancelando;
+    tmVerificacao_->stop();
+    if (OnCancelando) {
+        OnCancelando(true);
+    }
+    const auto contexto = NovoContexto();
+    const auto until = Relogio::now() + std::chrono::milliseconds(limiteCancelamentoMs_);
+    auto resultado = std::make_shared<Cancelamento>();
+    IniciarTarefa([contexto, resultado, until] { *resultado = contexto->CancelarAte(contexto->idpk, until); },
+                  [this, resultado, mensagemAoCancelar] {
+                      if (OnCancelando) {
+                          OnCancelando(false);
+                      }
+                      switch (resultado->fim) {
+                          case Fim::Paga:
+                              Pagar(*resultado->pago);
+                              return;
+                          case Fim::Cancelada:
+                              SemPagamento(mensagemAoCancelar);
+                              return;
+                          case Fim::NaoConfirmada:
+                              SemPagamento(msg::kCancelamentoNaoConfirmado);
+                              return;
+                      }
+                  });
+}
+
+void TCobrancaPix::Terminar() {
+    estado_ = Estado::Encerrada;
+    tmVerificacao_->stop();
+    registro_.reset();
+}
+
+void TCobrancaPix::Pagar(const TRegistroPago& registro) {
+    Terminar();
+    if (OnPaga) {
+        OnPaga(registro);
+    }
+}
+
+void TCobrancaPix::SemPagamento(const std::string& mensagem) {
+    Terminar();
+    if (OnSemPagamento) {
+        OnSemPagamento(mensagem);
+    }
+}
+
+void TCobrancaPix::Avisar(const QString& texto) {
+    if (estado_ != Estado::Encerrada && OnAviso) {
+        OnAviso(texto);
+    }
+}
+
+}  // namespace quenbal

@@ -1,0 +1,150 @@
+// One instant PIX charge from its creation to its end: created on the platform (with a new login
+// when the token in hand is refused), its QR image downloaded, checked until it is paid, cancelled
+// on request. The windows only show it and decide what its end means to them.
+//
+// The promise it keeps: it never reports a cancellation the platform did not confirm (or a charge
+// that was never created), it always reports a charge the platform reads as "Liquidado" as paid,
+// and a charge it created is not left waiting on the platform when it ends without payment, as far
+// as the platform can be reached. A cancellation, once asked for, stands: it is retried, reading the
+// charge in between, until it is confirmed, overtaken by the payment, or its time runs out.
+//
+// Lives on the interface thread; the platform is reached from background tasks, one at a time.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/api.h"
+#include "client/responses.h"
+#include "common/json.h"
+
+namespace quenbal {
+
+// A login's answer as the run reads it.
+enum class TLoginResultado {
+    Aceito,        // status "sucesso"
+    Recusado,      // the platform refused the user and password
+    SemResposta,   // no answer at all
+    Indisponivel,  // an HTTP error or an answer that is not the platform's JSON
+};
+TLoginResultado ClassificarLogin(const std::shared_ptr<talvenor::api::IResponseLogar>& answer);
+// The message for a login that was not accepted (empty for Aceito).
+std::string MensagemLogin(TLoginResultado resultado);
+
+// Downloads an image: it counts only when the server said 2xx and the file holds a picture.
+bool BaixarImagem(const std::string& url, const std::filesystem::path& path, QImage* image);
+
+class TCobrancaPix : public QObject {
+    Q_OBJECT
+  public:
+    enum class Estado {
+        Nova,         // nothing asked yet
+        Registrando,  // the creation (and the QR download) is running
+        Aguardando,   // open on the platform, checked until paid
+        Cancelando,   // a cancellation stands
+        Encerrada,    // paid, cancelled or failed: nothing more happens
+    };
+
+    // What to charge.
+    struct Pedido {
+        std::string empresaIdpk;
+        std::string contaIdpk;
+        std::string descricao;
+        double valor = 0;
+        std::filesystem::path qrImagem;  // where the QR image is downloaded
+    };
+
+    static constexpr int kIntervaloPagamentoMs = 1000;
+    static constexpr int kIntervaloSemConexaoMs = 4000;
+    static constexpr int kLimiteCancelamentoMs = 30000;
+
+    using TRegistroPago = talvenor::response::financeiroMovimentoPixInstantaneo::get::TRegistros;
+
+    // `api` may be null (no platform: every call goes unanswered); it outlives this object.
+    explicit TCobrancaPix(talvenor::api::TTalvenorApi* api, QObject* parent = nullptr);
+    ~TCobrancaPix() override;
+
+    // The user and password of the session, for a new login when the platform refuses the token.
+    void setCredenciais(const std::string& email, const std::string& senha);
+    void setIntervaloPagamentoMs(int value) { intervaloPagamentoMs_ = value; }
+    // How long a cancellation (or the search for a charge whose creation got no answer) is tried.
+    void setLimiteCancelamentoMs(int value) { limiteCancelamentoMs_ = value; }
+    // While this answers true no payment check starts (the program is replacing itself).
+    void setPausa(std::function<bool()> value) { pausa_ = std::move(value); }
+
+    // Creates the charge; only from Nova.
+    void Criar(const Pedido& pedido);
+    // Asks for the cancellation. While registering it is carried out as soon as the charge exists;
+    // with an open charge it starts at once and stands until the end. Nothing once ended.
+    void Cancelar();
+
+    Estado estado() const { return estado_; }
+    // The open charge: fmp_idpk (number), fmp_empresa_idpk (text), fmp_pix_tipo, fmp_link_qrcode,
+    // fmp_hash, fmp_link_compartilhamento, fmp_descricao, fmp_chave. Nothing before and after.
+    const std::optional<json::Value>& Registro() const { return registro_; }
+    const QImage& QrCode() const { return qrCode_; }
+    // The last platform call got an answer.
+    bool TemInternet() const { return temInternet_; }
+    bool Verificando() const { return verificando_; }
+    bool CancelamentoPedido() const { return cancelamentoPedido_; }
+    int TarefasEmAndamento() const { return tarefas_; }
+
+    // Hand-overs, on the interface thread.
+    std::function<void()> OnCriada;                                   // Registrando -> Aguardando
+    std::function<void(const TRegistroPago& registro)> OnPaga;        // ended: paid
+    std::function<void(const std::string& mensagem)> OnSemPagamento;  // ended: cancelled or failed
+    std::function<void(const QString& texto)> OnAviso;                // worth a toast; it goes on
+    std::function<void(bool cancelando)> OnCancelando;                // a cancellation runs / ended
+    std::function<void()> OnOcioso;  // the last background task has handed back
+
+    // The outcome of a cancellation that runs to its end.
+    struct Cancelamento {
+        enum class Fim { Cancelada, Paga, NaoConfirmada } fim = Fim::NaoConfirmada;
+        std::optional<TRegistroPago> pago;
+    };
+
+  private:
+    struct Credenciais {
+        std::string email;
+        std::string senha;
+    };
+    struct Contexto;  // what a background task needs, copied for it
+
+    void Verificar();
+    void IniciarCancelamento(const std::string& mensagemAoCancelar);
+    void Terminar();
+    void Pagar(const TRegistroPago& registro);
+    void SemPagamento(const std::string& mensagem);
+    void Avisar(const QString& texto);
+    void IniciarTarefa(std::function<void()> work, std::function<void()> onDone);
+    std::shared_ptr<Contexto> NovoContexto() const;
+
+    talvenor::api::TTalvenorApi* api_;
+    Credenciais credenciais_;
+    int intervaloPagamentoMs_ = kIntervaloPagamentoMs;
+    int limiteCancelamentoMs_ = kLimiteCancelamentoMs;
+    std::function<bool()> pausa_;
+
+    Estado estado_ = Estado::Nova;
+    Pedido pedido_;
+    std::optional<json::Value> registro_;
+    QImage qrCode_;
+    bool temInternet_ = true;
+    bool verificando_ = false;
+    bool cancelamentoPedido_ = false;
+    // A 401 starts a streak; one new login per streak, and only an answer other than 401 ends it.
+    bool relogarAntes_ = false;
+    bool relogadoNaSequencia_ = false;
+    int tarefas_ = 0;
+    QTimer* tmVerificacao_ = nullptr;
+};
+
+}  // namespace quenbal

@@ -1,0 +1,38 @@
+// Messages of a PIX charge's life that the till's return file and the screens share. Plain text,
+// no Qt: the till protocol reads them too.
+#pragma once
+
+namespace quenbal::msg {
+
+inline constexpr const char* kParametroInvalido = "Parâmetro recebido inválido.";
+inline constexpr const char* kSemUsuarioSenha = "Desculpe, usuário e senha não informados.";
+inline constexpr const char* kSemConexao = "Desculpe, neste momento você está sem conexão com a internet.";
+// The platform answered, but with an HTTP error or something that is not its JSON: not a refusal
+// of the user and password.
+inline constexpr const char* kPlataformaIndisponivel =
+    "Desculpe, neste momento não foi possível acessar a plataforma de pagamentos.";
+inline constexpr const char* kAutenticacaoRecusada =
+    "Desculpe, não foi possível efetuar a autenticação com o usuário e senha informados.";
+inline constexpr const char* kQrCodeNaoBaixado = "Desculpe, não foi possível baixar o qrCode do pix gerado.";
+inline constexpr const char* kCobrancaCancelada = "Cobrança cancelada.";
+// The cancellation was asked for but neither confirmed nor overtaken by a payment in time: the
+// charge may still be paid, so the sale must not be released without looking.
+inline constexpr const char* kCancelamentoNaoConfirmado =
+    "Atenção, não foi possível confirmar o cancelamento da cobrança. Verifique se o pagamento foi "
+    "recebido antes de liberar a venda.";
+// A creation that got no answer may still have been registered; more than one open charge looked
+// like it, so none was cancelled.
+inline constexpr const char* kCobrancaIncerta =
+    "Atenção, não foi possível confirmar se a cobrança foi registrada. Verifique as cobranças em "
+    "aberto antes de liberar a venda.";
+inline constexpr const char* kPastaSemGravacao =
+    "Desculpe, não foi possível gravar na pasta de troca de arquivos: ";
+inline constexpr const char* kSemConexaoAguardando =
+    "DESCULPE, VOCÊ ESTÁ SEM CONEXÃO COM A INTERNET NESTE MOMENTO.";
+inline constexpr const char* kCancelandoCobranca = "Cancelando a cobrança";
+inline constexpr const char* kCobrancaNaoGerada = "Desculpe, não foi possível gerar esta cobrança PIX.";
+inline constexpr const char* kConfirmarFechamento =
+    "Atenção, para efetuar o fechamento deste programa, você precisa cancelar esta cobrança em aberto."
+    "\r\n\r\nDeseja realmente cancelar a cobrança?";
+
+}  // namespace quenbal::msg

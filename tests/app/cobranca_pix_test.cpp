@@ -1,0 +1,240 @@
+// A charge's life against the sandbox platform in-process: what it reports, and what it leaves on
+// the platform, when the platform answers, refuses, forgets the token or cannot be reached.
+#include "app/cobranca_pix.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/mensagens.h"
+#include "common/endpoints.h"
+#include "common/json_helpers.h"
+#include "sandbox/sandbox_server.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenbal {
+namespace {
+
+constexpr const char* kAna = "ana@padariaboavista.com.br";
+constexpr const char* kSenha = "Quenbal@123";
+
+class CobrancaPix : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::EnsureApplication();
+        server_.start();
+        Endpoints endpoints = DefaultEndpoints();
+        endpoints.apiSandbox = server_.baseUrl();
+        SetCurrentEndpoints(endpoints);
+        ASSERT_EQ(ClassificarLogin(api_.Login().Logar(
+                      talvenor::api::TLogarParams::New()->setEmail(kAna)->setSenha(kSenha))),
+                  TLoginResultado::Aceito);
+        cobranca_.setCredenciais(kAna, kSenha);
+        cobranca_.OnCriada = [this] { ++criadas_; };
+        cobranca_.OnPaga = [this](const TCobrancaPix::TRegistroPago& r) { paga_ = r; };
+        cobranca_.OnSemPagamento = [this](const std::string& mensagem) { mensagem_ = mensagem; };
+        cobranca_.OnAviso = [this](const QString& texto) { avisos_.push_back(texto.toStdString()); };
+    }
+    void TearDown() override {
+        // Nothing may hand back to a test that is gone.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return cobranca_.TarefasEmAndamento() == 0; }, 60000));
+        SetCurrentEndpoints(DefaultEndpoints());
+    }
+
+    TCobrancaPix::Pedido Pedido(double valor = 12.5, const std::string& descricao = "Café") const {
+        TCobrancaPix::Pedido pedido;
+        pedido.empresaIdpk = "1";
+        pedido.contaIdpk = "101";
+        pedido.descricao = descricao;
+        pedido.valor = valor;
+        pedido.qrImagem = dir_ / "pix.png";
+        return pedido;
+    }
+    bool Ended(int timeoutMs = 20000) {
+        return QTest::qWaitFor([this] { return cobranca_.estado() == TCobrancaPix::Estado::Encerrada; },
+                               timeoutMs);
+    }
+    int Id() const { return JsonGetInteger(&*cobranca_.Registro(), "fmp_idpk"); }
+    std::size_t Count(const std::string& method, const std::string& prefix) const {
+        std::size_t n = 0;
+        for (const auto& r : server_.requests()) {
+            n += r.method == method && r.path.starts_with(prefix) ? 1 : 0;
+        }
+        return n;
+    }
+    void Unreachable() {
+        sandbox::Fault drop;
+        drop.pathPrefix = "/api/v1/FinanceiroMovimento";
+        drop.kind = sandbox::FaultKind::Close;
+        drop.count = -1;
+        server_.addFault(drop);
+    }
+
+    test::TempDir dir_;
+    test::ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "data").string()};
+    sandbox::SandboxServer server_;
+    talvenor::api::TTalvenorApi api_{talvenor::api::TTalvenorAmbiente::amSandbox};
+    TCobrancaPix cobranca_{&api_};
+    int criadas_ = 0;
+    std::optional<TCobrancaPix::TRegistroPago> paga_;
+    std::optional<std::string> mensagem_;
+    std::vector<std::string> avisos_;
+};
+
+TEST_F(CobrancaPix, CreatedWaitsAndReportsThePayment) {
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
+    EXPECT_EQ(cobranca_.estado(), TCobrancaPix::Estado::Aguardando);
+    EXPECT_FALSE(cobranca_.QrCode().isNull());
+    EXPECT_EQ(JsonGetString(&*cobranca_.Registro(), "fmp_empresa_idpk"), "1");
+    const int id = Id();
+    ASSERT_TRUE(server_.pay(id));
+    ASSERT_TRUE(Ended());
+    ASSERT_TRUE(paga_);
+    EXPECT_EQ(paga_->Fmp_idpk, id);
+    EXPECT_EQ(paga_->Fmp_status, "Liquidado");
+    EXPECT_FALSE(mensagem_);
+    EXPECT_FALSE(cobranca_.Registro());
+}
+
+TEST_F(CobrancaPix, ACancellationAskedWhileRegisteringIsCarriedOutOnceTheChargeExists) {
+    sandbox::Fault slow;
+    slow.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+    slow.method = "POST";
+    slow.kind = sandbox::FaultKind::Timeout;
+    slow.delayMs = 500;
+    server_.addFault(slow);
+    cobranca_.Criar(Pedido());
+    cobranca_.Cancelar();
+    EXPECT_EQ(cobranca_.estado(), TCobrancaPix::Estado::Registrando);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(mensagem_, msg::kCobrancaCancelada);
+    EXPECT_EQ(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 1u);
+}
+
+// The cancellation keeps trying while the platform cannot be reached, and ends by what the platform
+// finally says, or, when its time runs out, by saying it could not be confirmed.
+TEST_F(CobrancaPix, AStandingCancellationEndsBySettlingOrByItsTime) {
+    cobranca_.setLimiteCancelamentoMs(2500);
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
+    const int id = Id();
+    Unreachable();
+    cobranca_.Cancelar();
+    EXPECT_EQ(cobranca_.estado(), TCobrancaPix::Estado::Cancelando);
+    cobranca_.Cancelar();  // asked twice: still one cancellation
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(mensagem_, msg::kCancelamentoNaoConfirmado);
+    EXPECT_TRUE(server_.charge(id));
+    EXPECT_EQ(avisos_, std::vector<std::string>{msg::kSemConexaoAguardando});  // said once
+    EXPECT_GE(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 2u);
+}
+
+TEST_F(CobrancaPix, ARefusedCancellationOfAPaidChargeReportsThePayment) {
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
+    const int id = Id();
+    // Paid between the last check and the cancellation: the platform refuses it, the read tells why.
+    Unreachable();
+    ASSERT_TRUE(server_.pay(id));
+    server_.clearFaults();
+    cobranca_.Cancelar();
+    ASSERT_TRUE(Ended());
+    ASSERT_TRUE(paga_);
+    EXPECT_EQ(paga_->Fmp_idpk, id);
+    EXPECT_FALSE(mensagem_);
+    ASSERT_EQ(avisos_.size(), 1u);  // the platform's own refusal, as a toast
+}
+
+TEST_F(CobrancaPix, ARefusedTokenMeansOneNewLoginAndTheChecksGoOn) {
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
+    server_.clearRequests();
+    server_.expireTokens();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Count("POST", "/api/v1/Login/Logar") == 1; }, 20000));
+    ASSERT_TRUE(server_.pay(Id()));
+    ASSERT_TRUE(Ended());
+    EXPECT_TRUE(paga_);
+    EXPECT_EQ(Count("POST", "/api/v1/Login/Logar"), 1u);
+}
+
+TEST_F(CobrancaPix, AUserWhoCanNoLongerLogInEndsTheRunWithTheLoginMessage) {
+    cobranca_.setCredenciais(kAna, "senha-trocada");
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
+    server_.expireTokens();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(mensagem_, msg::kAutenticacaoRecusada);
+}
+
+// A creation whose answer never came is looked for among the open charges of the account with the
+// same amount and description that are new since just before it was sent: that one is cancelled,
+// an older look-alike (another till's sale) is left alone.
+TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
+    for (const bool olderTwin : {false, true}) {
+        SCOPED_TRACE(olderTwin ? "with an older open charge alike" : "alone");
+        server_.clearFaults();
+        TCobrancaPix twin(&api_);
+        if (olderTwin) {
+            twin.Criar(Pedido(7.77, "Igual"));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return twin.estado() == TCobrancaPix::Estado::Aguardando; }, 20000));
+        }
+        TCobrancaPix lost(&api_);
+        std::optional<std::string> mensagem;
+        lost.OnSemPagamento = [&](const std::string& m) { mensagem = m; };
+        lost.setLimiteCancelamentoMs(4000);
+        sandbox::Fault late;
+        late.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+        late.method = "POST";
+        late.kind = sandbox::FaultKind::Timeout;
+        late.delayMs = 21000;  // past the client's 20 s: the answer is lost, the charge is made
+        server_.addFault(late);
+        server_.clearRequests();
+        lost.Criar(Pedido(7.77, "Igual"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mensagem.has_value(); }, 40000));
+        EXPECT_EQ(*mensagem, msg::kSemConexao);
+        EXPECT_EQ(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 1u);
+        if (olderTwin) {
+            EXPECT_TRUE(server_.charge(JsonGetInteger(&*twin.Registro(), "fmp_idpk")));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lost.TarefasEmAndamento() == 0; }, 5000));
+        twin.Cancelar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return twin.TarefasEmAndamento() == 0; }, 10000));
+    }
+}
+
+TEST_F(CobrancaPix, LoginAnswersAreToldApart) {
+    struct Case {
+        const char* what;
+        std::optional<sandbox::FaultKind> fault;
+        std::string senha;
+        TLoginResultado resultado;
+    };
+    const std::vector<Case> cases = {
+        {"wrong password", std::nullopt, "errada", TLoginResultado::Recusado},
+        {"server error", sandbox::FaultKind::ServerError, kSenha, TLoginResultado::Indisponivel},
+        {"not JSON", sandbox::FaultKind::Malformed, kSenha, TLoginResultado::Indisponivel},
+        {"dropped", sandbox::FaultKind::Close, kSenha, TLoginResultado::SemResposta},
+        {"accepted", std::nullopt, kSenha, TLoginResultado::Aceito},  // last: it fills the cache
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.clearFaults();
+        if (c.fault) {
+            sandbox::Fault fault;
+            fault.pathPrefix = "/api/v1/Login";
+            fault.kind = *c.fault;
+            server_.addFault(fault);
+        }
+        talvenor::api::TTalvenorApi fresh(talvenor::api::TTalvenorAmbiente::amSandbox);
+        const auto answer = fresh.Login().Logar(
+            talvenor::api::TLogarParams::New()->setEmail("juliana@mercadomendes.com.br")->setSenha(c.senha));
+        EXPECT_EQ(ClassificarLogin(answer), c.resultado);
+        EXPECT_EQ(MensagemLogin(c.resultado).empty(), c.resultado == TLoginResultado::Aceito);
+    }
+}
+
+}  // namespace
+}  // namespace quenbal
