@@ -226,6 +226,11 @@ struct TCobrancaPix::Contexto {
 // The charge
 
 TCobrancaPix::TCobrancaPix(TTalvenorApi* api, QObject* parent) : QObject(parent), api_(api) {
+    tarefas_.OnDepois = [this] {
+        if (tarefas_.EmAndamento() == 0 && OnOcioso) {
+            OnOcioso();
+        }
+    };
     tmVerificacao_ = new QTimer(this);
     tmVerificacao_->setSingleShot(true);
     connect(tmVerificacao_, &QTimer::timeout, this, [this] { Verificar(); });
@@ -258,34 +263,6 @@ std::shared_ptr<TCobrancaPix::Contexto> TCobrancaPix::NovoContexto() const {
     return contexto;
 }
 
-void TCobrancaPix::IniciarTarefa(std::function<void()> work, std::function<void()> onDone) {
-    ++tarefas_;
-    QPointer<TCobrancaPix> self(this);
-    shell::TMyThread::Anonymous(
-        [work = std::move(work)] {
-            try {
-                work();
-            } catch (...) {
-                // A task that failed midway reads as one that got no answer.
-                log::CaughtException("charge task");
-            }
-        },
-        [self, onDone = std::move(onDone)] {
-            if (!self) {
-                return;
-            }
-            --self->tarefas_;
-            try {
-                onDone();
-            } catch (...) {
-                log::CaughtException("charge step");
-            }
-            if (self && self->tarefas_ == 0 && self->OnOcioso) {
-                self->OnOcioso();
-            }
-        });
-}
-
 void TCobrancaPix::Criar(const Pedido& pedido) {
     if (estado_ != Estado::Nova) {
         return;
@@ -305,7 +282,7 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
         std::optional<TRegistroPago> pago;
     };
     auto resultado = std::make_shared<Resultado>();
-    IniciarTarefa(
+    tarefas_.Iniciar(
         [contexto, resultado, limite] {
             // The open charges that already look like this one: should the answer be lost, only a
             // charge that is new since then can be this run's.
@@ -436,7 +413,7 @@ void TCobrancaPix::Verificar() {
         bool inexistente = false;
     };
     auto resultado = std::make_shared<Resultado>();
-    IniciarTarefa(
+    tarefas_.Iniciar(
         [contexto, resultado, relogar] {
             if (relogar) {
                 resultado->login = contexto->Relogar();
@@ -532,23 +509,24 @@ void TCobrancaPix::IniciarCancelamento(const std::string& mensagemAoCancelar) {
     const auto contexto = NovoContexto();
     const auto until = Relogio::now() + std::chrono::milliseconds(limiteCancelamentoMs_);
     auto resultado = std::make_shared<Cancelamento>();
-    IniciarTarefa([contexto, resultado, until] { *resultado = contexto->CancelarAte(contexto->idpk, until); },
-                  [this, resultado, mensagemAoCancelar] {
-                      if (OnCancelando) {
-                          OnCancelando(false);
-                      }
-                      switch (resultado->fim) {
-                          case Fim::Paga:
-                              Pagar(*resultado->pago);
-                              return;
-                          case Fim::Cancelada:
-                              SemPagamento(mensagemAoCancelar);
-                              return;
-                          case Fim::NaoConfirmada:
-                              SemPagamento(msg::kCancelamentoNaoConfirmado);
-                              return;
-                      }
-                  });
+    tarefas_.Iniciar(
+        [contexto, resultado, until] { *resultado = contexto->CancelarAte(contexto->idpk, until); },
+        [this, resultado, mensagemAoCancelar] {
+            if (OnCancelando) {
+                OnCancelando(false);
+            }
+            switch (resultado->fim) {
+                case Fim::Paga:
+                    Pagar(*resultado->pago);
+                    return;
+                case Fim::Cancelada:
+                    SemPagamento(mensagemAoCancelar);
+                    return;
+                case Fim::NaoConfirmada:
+                    SemPagamento(msg::kCancelamentoNaoConfirmado);
+                    return;
+            }
+        });
 }
 
 void TCobrancaPix::Terminar() {

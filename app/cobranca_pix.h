@@ -25,6 +25,7 @@
 #include "client/api.h"
 #include "client/responses.h"
 #include "common/json.h"
+#include "shell/thread.h"
 
 namespace quenbal {
 
@@ -95,7 +96,7 @@ class TCobrancaPix : public QObject {
     bool TemInternet() const { return temInternet_; }
     bool Verificando() const { return verificando_; }
     bool CancelamentoPedido() const { return cancelamentoPedido_; }
-    int TarefasEmAndamento() const { return tarefas_; }
+    int TarefasEmAndamento() const { return tarefas_.EmAndamento(); }
 
     // Hand-overs, on the interface thread.
     std::function<void()> OnCriada;                                   // Registrando -> Aguardando
@@ -124,7 +125,6 @@ class TCobrancaPix : public QObject {
     void Pagar(const TRegistroPago& registro);
     void SemPagamento(const std::string& mensagem);
     void Avisar(const QString& texto);
-    void IniciarTarefa(std::function<void()> work, std::function<void()> onDone);
     std::shared_ptr<Contexto> NovoContexto() const;
 
     talvenor::api::TTalvenorApi* api_;
@@ -143,7 +143,7 @@ class TCobrancaPix : public QObject {
     // A 401 starts a streak; one new login per streak, and only an answer other than 401 ends it.
     bool relogarAntes_ = false;
     bool relogadoNaSequencia_ = false;
-    int tarefas_ = 0;
+    shell::TTarefas tarefas_{this, "charge task"};
     QTimer* tmVerificacao_ = nullptr;
 };
 

@@ -112,6 +112,7 @@ TFormCobrancaPDV::TFormCobrancaPDV(const QString& argument, QWidget* parent)
     cobranca_->OnSemPagamento = [this](const std::string& mensagem) { Falhar(mensagem); };
     cobranca_->OnAviso = [this](const QString& texto) { MostrarToast(texto); };
     cobranca_->OnOcioso = [this] { FinalizarSeLivre(); };
+    tarefas_.OnDepois = [this] { FinalizarSeLivre(); };
     cobranca_->OnCancelando = [this](bool cancelando) {
         if (Dm == nullptr || !Dm->wait) {
             return;
@@ -451,7 +452,7 @@ void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::fu
 
     auto resultado = std::make_shared<TLoginResultado>(TLoginResultado::SemResposta);
     carregando_ = true;
-    IniciarTarefa(
+    tarefas_.Iniciar(
         [resultado, email, senha] {
             if (Dm == nullptr || !Dm->api) {
                 return;
@@ -938,34 +939,6 @@ void TFormCobrancaPDV::FinalizarSeLivre() {
 
 void TFormCobrancaPDV::SolicitarEncerramento() {
     PixCancelar();
-}
-
-void TFormCobrancaPDV::IniciarTarefa(std::function<void()> work, std::function<void()> onDone) {
-    ++tarefas_;
-    QPointer<TFormCobrancaPDV> self(this);
-    TMyThread::Anonymous(
-        [work = std::move(work)] {
-            try {
-                work();
-            } catch (...) {
-                // A task that failed midway reports as one that got no answer.
-                log::CaughtException("point-of-sale task");
-            }
-        },
-        [self, onDone = std::move(onDone)] {
-            if (!self) {
-                return;
-            }
-            --self->tarefas_;
-            try {
-                onDone();
-            } catch (...) {
-                log::CaughtException("point-of-sale step");
-            }
-            if (self) {
-                self->FinalizarSeLivre();
-            }
-        });
 }
 
 void TFormCobrancaPDV::closeEvent(QCloseEvent* event) {

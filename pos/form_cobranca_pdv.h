@@ -88,7 +88,7 @@ class TFormCobrancaPDV : public shell::TFormPai {
     bool RetornoEscrito() const { return retornoEscrito_; }
     std::filesystem::path ReturnFile() const { return returnFile_; }
     std::string ExchangeFolder() const { return exchangeFolder_; }
-    int TarefasEmAndamento() const { return tarefas_ + cobranca_->TarefasEmAndamento(); }
+    int TarefasEmAndamento() const { return tarefas_.EmAndamento() + cobranca_->TarefasEmAndamento(); }
 
     // Controls, by their design names.
     shell::TRectangle* rcCobrancaGerar = nullptr;
@@ -154,7 +154,6 @@ class TFormCobrancaPDV : public shell::TFormPai {
     // cancellation outcome when nothing else was).
     void Encerrar();
     void FinalizarSeLivre();
-    void IniciarTarefa(std::function<void()> work, std::function<void()> onDone);
 
     // The charge exists: the QR code, the key and the side panel.
     void MostrarCobranca();
@@ -181,7 +180,7 @@ class TFormCobrancaPDV : public shell::TFormPai {
     bool retornoGravado_ = false;
     bool retornoEscrito_ = false;
     bool finalizado_ = false;
-    int tarefas_ = 0;
+    shell::TTarefas tarefas_{this, "point-of-sale task"};
     bool menuAberto_ = false;          // crMenu's mark
     bool editandoImpressora_ = false;  // txEditar's mark
     bool arcoInvertido_ = false;       // arcWait's mark

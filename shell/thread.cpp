@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -83,6 +84,35 @@ void RunOnUiThread(const TProc& fn) {
 
 void SleepMs(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TTarefas::Iniciar(TProc work, TProc onDone) {
+    ++running_;
+    QPointer<QObject> owner(owner_);
+    TTarefas* self = this;  // lives as long as its owner
+    TMyThread::Anonymous(
+        [work = std::move(work), name = name_] {
+            try {
+                work();
+            } catch (...) {
+                // A task that failed midway reads as one that got no answer.
+                log::CaughtException(name);
+            }
+        },
+        [owner, self, onDone = std::move(onDone), name = name_] {
+            if (!owner) {
+                return;
+            }
+            --self->running_;
+            try {
+                onDone();
+            } catch (...) {
+                log::CaughtException(name + "'s hand-over");
+            }
+            if (owner && self->OnDepois) {
+                self->OnDepois();
+            }
+        });
 }
 
 void TMyThread::Anonymous(TProc work, TProc onTerminated) {

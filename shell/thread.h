@@ -6,7 +6,9 @@
 // hand-overs, never by raising; one that escapes anyway is written on standard error.
 #pragma once
 
+#include <QObject>
 #include <functional>
+#include <string>
 
 namespace quenbal::shell {
 
@@ -30,6 +32,25 @@ class TMyThread {
   private:
     ~TMyThread() = default;
     TProc terminated_;
+};
+
+// The background tasks of one object that lives on the interface thread: counted while they run,
+// an exception that escapes them written on standard error under `name`, and their hand-overs
+// dropped once the owner is gone (the object may be destroyed while a platform call is out).
+// Keep it as a member of `owner`.
+class TTarefas {
+  public:
+    TTarefas(QObject* owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+    // Runs `work` on a new thread, then `onDone` and OnDepois on the interface thread.
+    void Iniciar(TProc work, TProc onDone);
+    int EmAndamento() const { return running_; }
+    // After every hand-over, with the count already lowered.
+    TProc OnDepois;
+
+  private:
+    QObject* owner_;
+    std::string name_;
+    int running_ = 0;
 };
 
 // How many work procedures have been started and not yet returned. Counted from the moment a

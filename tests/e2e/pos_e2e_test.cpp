@@ -110,6 +110,29 @@ class PointOfSale : public ::testing::Test {
         return std::async(std::launch::async, [this, argv = std::move(argv)] { return Till(argv); });
     }
 
+    // A minimised sale started directly, without the till simulator (to send it signals).
+    void StartMinimisedSale(QProcess& process) const {
+        json::Value login = json::Value::Object();
+        login.add("email", kAna).add("password", kSenha);
+        json::Value charge = json::Value::Object();
+        charge.add("amountValue", 9.9);
+        json::Value config = json::Value::Object();
+        config.add("callbackFilePath", (exchange() / "x.json").string())
+            .add("login", login)
+            .add("empresa_idpk", "1")
+            .add("financeiro_conta_idpk", "101")
+            .add("charge", charge)
+            .add("formVisible", "false");
+        WriteTextFile(dir_ / "pdv.json", json::WriteCompact(config));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : Environment()) {
+            env.insert(QString::fromStdString(name), QString::fromStdString(value));
+        }
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QUENBAL_EXE, {QString::fromStdString((dir_ / "pdv.json").string())});
+    }
+
     void WriteCommand(const std::string& code) const {
         WriteTextFile(exchange() / ".comando", code);
         fs::rename(exchange() / ".comando", exchange() / "paramsPix.txt");
@@ -128,7 +151,7 @@ class PointOfSale : public ::testing::Test {
     // open and the till's commands act on it.
     bool WaitForChecks(std::size_t count) const {
         return WaitUntil(
-            [&] { return Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo").size() >= count; });
+            [&] { return Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/").size() >= count; });
     }
     // The charge a DELETE named.
     static int ChargeIdOf(const sandbox::RecordedRequest& request) {
@@ -361,27 +384,8 @@ TEST_F(PointOfSale, NoConnectionAtLogin) {
 }
 
 TEST_F(PointOfSale, AStopSignalCancelsTheOpenChargeAndAnswers) {
-    json::Value login = json::Value::Object();
-    login.add("email", kAna).add("password", kSenha);
-    json::Value charge = json::Value::Object();
-    charge.add("amountValue", 9.9);
-    json::Value config = json::Value::Object();
-    config.add("callbackFilePath", (exchange() / "x.json").string())
-        .add("login", login)
-        .add("empresa_idpk", "1")
-        .add("financeiro_conta_idpk", "101")
-        .add("charge", charge)
-        .add("formVisible", "false");
-    WriteTextFile(dir_ / "pdv.json", json::WriteCompact(config));
-
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : Environment()) {
-        env.insert(QString::fromStdString(name), QString::fromStdString(value));
-    }
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QUENBAL_EXE, {QString::fromStdString((dir_ / "pdv.json").string())});
+    StartMinimisedSale(process);
     ASSERT_TRUE(process.waitForStarted(10000));
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(exchange() / "pix.png"); }));
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
@@ -482,27 +486,8 @@ TEST_F(PointOfSale, ACancellationThatCannotBeConfirmedInTimeSaysSoInsteadOfCance
 
 TEST_F(PointOfSale, AStopRequestStandsWhenThePlatformRefusesTheCancellation) {
     server_->addFault(FaultOn("/api/v1/FinanceiroMovimento/Pix/", "DELETE", sandbox::FaultKind::ServerError));
-    json::Value login = json::Value::Object();
-    login.add("email", kAna).add("password", kSenha);
-    json::Value charge = json::Value::Object();
-    charge.add("amountValue", 9.9);
-    json::Value config = json::Value::Object();
-    config.add("callbackFilePath", (exchange() / "x.json").string())
-        .add("login", login)
-        .add("empresa_idpk", "1")
-        .add("financeiro_conta_idpk", "101")
-        .add("charge", charge)
-        .add("formVisible", "false");
-    WriteTextFile(dir_ / "pdv.json", json::WriteCompact(config));
-
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : Environment()) {
-        env.insert(QString::fromStdString(name), QString::fromStdString(value));
-    }
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QUENBAL_EXE, {QString::fromStdString((dir_ / "pdv.json").string())});
+    StartMinimisedSale(process);
     ASSERT_TRUE(process.waitForStarted(10000));
     ASSERT_TRUE(WaitForChecks(1));
     const int id = CreatedChargeId();
