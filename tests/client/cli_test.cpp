@@ -52,14 +52,17 @@ TEST_F(Cli, ChargeLifeCycleFromTheCommandLine) {
     ASSERT_EQ(receipt.exitCode, 0) << receipt.err;
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(ReadBinaryFile(pdf).substr(0, 5), "%PDF-");
-    if (HaveProgram("pdfinfo")) {
-        EXPECT_EQ(RunProcess({"pdfinfo", pdf.string()}).exitCode, 0);
-    }
 
     const ProcessResult list = Run({"pix", "list", "--page", "1"});
     ASSERT_EQ(list.exitCode, 0) << list.err;
     const json::Value page = Json(list);
     EXPECT_GT(JsonGetInteger(&page, "total_registros"), 0);
+
+    // An independent reader opens the receipt.
+    if (!HaveProgram("pdfinfo")) {
+        GTEST_SKIP() << "pdfinfo not installed: the receipt was not opened by an independent reader";
+    }
+    EXPECT_EQ(RunProcess({"pdfinfo", pdf.string()}).exitCode, 0);
 }
 
 TEST_F(Cli, FailuresGoToStandardErrorWithTheirExitCodes) {

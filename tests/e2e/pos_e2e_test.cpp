@@ -19,6 +19,7 @@
 #include "common/json_helpers.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/process.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/sandbox_configuration.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,17 +31,6 @@ namespace fs = std::filesystem;
 constexpr const char* kAna = "ana@padariaboavista.com.br";
 constexpr const char* kSenha = "Quenbal@123";
 constexpr const char* kCancelada = "Cobrança cancelada.";
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::string FileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -150,7 +140,7 @@ class PointOfSale : public ::testing::Test {
     // The window checks the charge's status a second after showing it: from then on the charge is
     // open and the till's commands act on it.
     bool WaitForChecks(std::size_t count) const {
-        return WaitUntil(
+        return test::PollUntil(
             [&] { return Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/").size() >= count; });
     }
     // The charge a DELETE named.
@@ -261,11 +251,11 @@ TEST_F(PointOfSale, PrintAndCopyCommandsKeepTheChargeOpen) {
     auto run = TillInBackground(Sale({"--minimised"}));
     ASSERT_TRUE(WaitForChecks(1));
     WriteCommand(" 2 ");
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(printed() / "job-1.txt"); }));
+    ASSERT_TRUE(test::PollUntil([&] { return fs::exists(printed() / "job-1.txt"); }));
     // The copy has no trace outside the process (the offscreen clipboard is its own); the window
     // takes the command and keeps waiting. The in-process tests check the clipboard.
     WriteCommand("3");
-    ASSERT_TRUE(WaitUntil([&] { return !fs::exists(exchange() / "paramsPix.txt"); }));
+    ASSERT_TRUE(test::PollUntil([&] { return !fs::exists(exchange() / "paramsPix.txt"); }));
     WriteCommand("1");
     const auto result = run.get();
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -387,7 +377,7 @@ TEST_F(PointOfSale, AStopSignalCancelsTheOpenChargeAndAnswers) {
     QProcess process;
     StartMinimisedSale(process);
     ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exchange() / "pix.png"); }));
+    ASSERT_TRUE(test::PollUntil([&] { return fs::exists(exchange() / "pix.png"); }));
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -403,7 +393,7 @@ TEST_F(PointOfSale, ATokenRefusedWhileWaitingIsReplacedAndThePaymentStillSeen) {
     auto run = TillInBackground(Sale({"--minimised"}));
     ASSERT_TRUE(WaitForChecks(1));
     server_->expireTokens();  // as when the platform restarts or the token runs out
-    ASSERT_TRUE(WaitUntil([&] { return Requests("POST", "/api/v1/Login/Logar").size() == 2; }));
+    ASSERT_TRUE(test::PollUntil([&] { return Requests("POST", "/api/v1/Login/Logar").size() == 2; }));
     ASSERT_TRUE(server_->pay(CreatedChargeId()));
     const auto result = run.get();
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -455,8 +445,8 @@ TEST_F(PointOfSale, ACancellationWhileThePlatformIsUnreachableEndsOnlyWhenItIsSe
             FaultOn("/api/v1/FinanceiroMovimento", "", sandbox::FaultKind::Close, /*count=*/-1));
         WriteCommand("1");
         // It keeps asking (the cancellation, then a read) instead of ending at once.
-        ASSERT_TRUE(
-            WaitUntil([&] { return Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size() >= 2; }));
+        ASSERT_TRUE(test::PollUntil(
+            [&] { return Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size() >= 2; }));
         if (c.payMeanwhile) {
             ASSERT_TRUE(server_->pay(id));
         }
@@ -565,8 +555,8 @@ TEST_F(PointOfSale, CommandsDoNotDependOnTiming) {
     server_->addFault(FaultOn("/api/v1/FinanceiroMovimento/PixInstantaneo", "POST",
                               sandbox::FaultKind::Timeout, 1, /*delayMs=*/3000));
     auto early = TillInBackground(Sale({"--minimised"}));
-    ASSERT_TRUE(
-        WaitUntil([&] { return !Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty(); }));
+    ASSERT_TRUE(test::PollUntil(
+        [&] { return !Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty(); }));
     WriteCommand("1");
     const auto cancelled = early.get();
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;

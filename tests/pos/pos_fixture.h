@@ -7,7 +7,6 @@
 
 #include <QTest>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "common/json.h"
 #include "pos/form_cobranca_pdv.h"
 #include "shell/printer_service.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/temp_dir.h"
 
 namespace quenbal::pos::test {
@@ -22,9 +22,9 @@ namespace quenbal::pos::test {
 inline constexpr const char* kAna = "ana@padariaboavista.com.br";
 inline constexpr const char* kSenha = "Quenbal@123";
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 8000) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
+using ::quenbal::test::Animating;
+using ::quenbal::test::TimerMark;
+using ::quenbal::test::WaitFor;
 
 // Text of a file, or empty.
 std::string FileText(const std::filesystem::path& path);

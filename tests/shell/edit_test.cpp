@@ -50,24 +50,28 @@ TEST_F(EditTest, LabelRestsInsideTheBoxInTheBoxFontColour) {
 TEST_F(EditTest, EnteringFloatsTheLabelAndLeavingEmptyBringsItBack) {
     TText* label = email->PlaceholderLabel();
     email->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(WaitFor([label] { return Floats(label); }, 1000));
+    EXPECT_TRUE(WaitFor([label] { return Floats(label); }));
 
     senha->setFocus(Qt::TabFocusReason);  // leaves the e-mail box empty
-    EXPECT_TRUE(WaitFor([label] { return Rests(label); }, 1000));
+    EXPECT_TRUE(WaitFor([label] { return Rests(label); }));
 
     email->setFocus(Qt::TabFocusReason);
     email->insert(QStringLiteral("ana@exemplo.com"));
     senha->setFocus(Qt::TabFocusReason);  // leaving with text keeps the label up
-    QTest::qWait(400);
+    // Once the label has come to rest (no animation left, its style step run) it is up, and it
+    // stays up after any style step still due has had its turn.
+    EXPECT_TRUE(WaitFor([label] { return !Animating(label) && Floats(label); }));
+    ASSERT_TRUE(TimerMark(TEdit::kStyleDelayMs).Wait());
+    EXPECT_FALSE(Animating(label));
     EXPECT_TRUE(Floats(label));
 }
 
 TEST_F(EditTest, TextSetByTheProgramFloatsTheLabel) {
     TText* label = senha->PlaceholderLabel();
     senha->setText(QStringLiteral("segredo"));
-    EXPECT_TRUE(WaitFor([label] { return Floats(label); }, 1000));
+    EXPECT_TRUE(WaitFor([label] { return Floats(label); }));
     senha->clear();  // empty and unfocused again
-    EXPECT_TRUE(WaitFor([label] { return Rests(label); }, 1000));
+    EXPECT_TRUE(WaitFor([label] { return Rests(label); }));
 }
 
 TEST_F(EditTest, ADragAcrossTheBoxNeitherFocusesItNorMovesTheCaret) {

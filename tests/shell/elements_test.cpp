@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 #include "shell/animation.h"
@@ -125,14 +126,15 @@ TEST_F(QtTest, PositionAndSizeAnimateThroughTheirProperties) {
     box->setBounds(0, 0, 40, 40);
     AnimateFloat(box, "Width", 200, 0.1, TAnimationType::InOut, TInterpolationType::Exponential);
     AnimateFloat(box, "Y", 120, 0.1, TAnimationType::Out, TInterpolationType::Back);
-    EXPECT_TRUE(WaitFor([box] { return box->Width() == 200 && box->Y() == 120; }, 1000));
-    // A second animation of the same property replaces the first instead of fighting it.
-    AnimateFloat(box, "X", 100, 5.0);
+    EXPECT_TRUE(WaitFor([box] { return box->Width() == 200 && box->Y() == 120; }));
+    // A second animation of the same property replaces the first instead of fighting it: the
+    // first one stops at once, and when the second is done nothing moves the box any more.
+    const QPointer<QPropertyAnimation> slow = AnimateFloat(box, "X", 100, 5.0);
     AnimateFloat(box, "X", 10, 0.05);
-    EXPECT_TRUE(WaitFor([box] { return box->X() == 10; }, 1000));
-    QTest::qWait(100);
+    EXPECT_TRUE(slow.isNull() || slow->state() == QAbstractAnimation::Stopped);
+    EXPECT_TRUE(
+        WaitFor([box] { return box->X() == 10 && box->findChildren<QPropertyAnimation*>().empty(); }));
     EXPECT_EQ(box->X(), 10);
-    EXPECT_EQ(box->findChildren<QPropertyAnimation*>().size(), 0);
 }
 
 TEST_F(QtTest, HoverHandlersWorkOnAnyElement) {

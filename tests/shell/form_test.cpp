@@ -7,6 +7,7 @@
 #include "shell/message_dialog.h"
 #include "shell/route_controller.h"
 #include "shell/services.h"
+#include "shell/thread.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace quenbal::shell::test {
@@ -61,7 +62,10 @@ TEST_F(FormTest, MainWindowOpensTheLoginScreenOnItsFirstActivationOnly) {
     QWidget other;
     ASSERT_TRUE(Activate(other));
     ASSERT_TRUE(Activate(window));
-    QTest::qWait(50);
+    // Whatever the activation started has run: the checks off the interface thread and any
+    // opening of a screen.
+    ASSERT_TRUE(WaitFor([&] { return RunningWork() == 0 && !window.route->TransitionRunning(); }));
+    ASSERT_TRUE(RunQueuedSteps());
     EXPECT_EQ(window.route->ActiveFrame()->getRoute(), "FINANCEIRO/COBRANCA");
     EXPECT_EQ(checks.load(), 1);
 }

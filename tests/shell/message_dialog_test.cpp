@@ -1,5 +1,7 @@
 #include "shell/message_dialog.h"
 
+#include <QApplication>
+
 #include "shell/form_principal.h"
 #include "shell/frame_registry.h"
 #include "shell/route_controller.h"
@@ -134,7 +136,9 @@ TEST_F(MessageDialogTest, ActionsArriveAfterTheOpeningSoAnEarlyPressRunsNone) {
             ->setBtnNegationClick([&negated] { ++negated; });
     };
     ask()->Show();
-    ASSERT_TRUE(WaitFor([this] { return window->route->TransitionRunning(); }));
+    // Started after the Show, this mark passes only once the hand-over's timer has fired.
+    const TimerMark handOver(TMsg::kHandOverMs);
+    ASSERT_TRUE(window->route->TransitionRunning());
     TFrmMessage* frame = nullptr;
     for (const auto& route : window->route->Routes()) {
         if (route->getRoute() == kMessageRoute) {
@@ -144,7 +148,7 @@ TEST_F(MessageDialogTest, ActionsArriveAfterTheOpeningSoAnEarlyPressRunsNone) {
     ASSERT_NE(frame, nullptr);
     frame->Rectangle6Click();  // pressed before the actions were handed over
     EXPECT_TRUE(WaitFor([this] { return Front() == kHome; }));
-    QTest::qWait(TMsg::kHandOverMs + 100);
+    ASSERT_TRUE(handOver.Wait());
     EXPECT_EQ(negated, 0);
     EXPECT_EQ(Front(), kHome);
     EXPECT_FALSE(frame->ClickNegation);  // the late hand-over found the dialog gone
@@ -180,7 +184,7 @@ TEST_F(MessageDialogTest, BackKeyClosesTheErrorPanelButNeverTheDialog) {
     EXPECT_TRUE(frame->lyError->isVisible());
     EXPECT_EQ(frame->lyError->Tag(), 1);
     EXPECT_EQ(frame->lyError->Y(), frame->Height());  // starts just below the frame
-    EXPECT_TRUE(WaitFor([frame] { return frame->lyError->Y() == 0; }, 1000));
+    EXPECT_TRUE(WaitFor([frame] { return frame->lyError->Y() == 0; }));
 
     const auto pressBack = [this] {
         int key = vk::HardwareBack;
@@ -189,29 +193,35 @@ TEST_F(MessageDialogTest, BackKeyClosesTheErrorPanelButNeverTheDialog) {
         return key;
     };
     EXPECT_EQ(pressBack(), 0);
-    EXPECT_TRUE(WaitFor([frame] { return !frame->lyError->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([frame] { return !frame->lyError->isVisible(); }));
     EXPECT_EQ(frame->lyError->Tag(), 0);
 
-    EXPECT_EQ(pressBack(), 0);  // swallowed with the panel closed
-    QTest::qWait(100);
+    // Swallowed with the panel closed. A closing would go back in the history at once and leave
+    // the screen below on its way in; nothing of that happens, now or once the queued steps ran.
+    const auto history = window->route->History().size();
+    EXPECT_EQ(pressBack(), 0);
+    EXPECT_EQ(window->route->History().size(), history);
+    EXPECT_FALSE(window->route->TransitionRunning());
+    ASSERT_TRUE(RunQueuedSteps());
     EXPECT_EQ(Front(), kMessageRoute);
     EXPECT_TRUE(frame->isVisible());
 
     // The close button slides it down as well.
     frame->rcMessageErrorClick();
-    EXPECT_TRUE(WaitFor([frame] { return frame->lyError->Y() == 0; }, 1000));
+    EXPECT_TRUE(WaitFor([frame] { return frame->lyError->Y() == 0; }));
     Click(frame->rcMessageErrrorClose);
-    EXPECT_TRUE(WaitFor([frame] { return !frame->lyError->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([frame] { return !frame->lyError->isVisible(); }));
 }
 
 TEST_F(MessageDialogTest, ReleaseOfTheLastReferenceIsDeferred) {
-    const int before = TMsg::LiveCount();
+    // Earlier tests' requests are released first, so only this one's release is counted below.
+    ASSERT_TRUE(WaitFor([] { return TMsg::LiveCount() == 0; }));
     {
         auto msg = TMsg::New()->setMessageText("x");
-        EXPECT_EQ(TMsg::LiveCount(), before + 1);
+        EXPECT_EQ(TMsg::LiveCount(), 1);
     }
-    EXPECT_EQ(TMsg::LiveCount(), before + 1);
-    EXPECT_TRUE(WaitFor([before] { return TMsg::LiveCount() == before; }, 2000));
+    EXPECT_EQ(TMsg::LiveCount(), 1);
+    EXPECT_TRUE(WaitFor([] { return TMsg::LiveCount() == 0; }));
 }
 
 // Inside the point-of-sale window there is no main window and the window's own controls lie
@@ -254,12 +264,30 @@ TEST_F(MessageDialogTest, InThePointOfSaleWindowClosingRemovesTheDialog) {
     SetPointOfSaleWindow(nullptr);
 }
 
+// Message frames alive anywhere in the application.
+int MessageFrames() {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        count += qobject_cast<TFrmMessage*>(widget) != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
 TEST_F(MessageDialogTest, NoWindowMeansNoDialog) {
     window.reset();
     ASSERT_EQ(MainWindow(), nullptr);
     ASSERT_EQ(PointOfSaleWindow(), nullptr);
-    TMsg::New()->setMessageText("nada")->Show();  // nothing to open it on; nothing happens
-    QTest::qWait(20);
+    // The closed window's frames and the earlier requests are gone.
+    ASSERT_TRUE(WaitFor([] { return MessageFrames() == 0 && TMsg::LiveCount() == 0; }));
+    const auto windows = QApplication::topLevelWidgets().size();
+
+    TMsg::New()->setMessageText("nada")->Show();  // nothing to open it on
+    const TimerMark handOver(TMsg::kHandOverMs);
+    ASSERT_TRUE(handOver.Wait());
+    EXPECT_EQ(MessageFrames(), 0);  // no frame, not even a window of its own
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    // Nothing keeps the request alive: it is released as any other.
+    EXPECT_TRUE(WaitFor([] { return TMsg::LiveCount() == 0; }));
 }
 
 }  // namespace

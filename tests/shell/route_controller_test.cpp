@@ -273,6 +273,14 @@ TEST_F(QtTest, RouteObjectStoresTheKeyAsAliasWhenNoneIsGiven) {
 TEST_F(QtTest, CenterToSidesGrowsFromASmallBoxAndIsClientAlignedAfterTheFinish) {
     RouteHarness h;
     h.Run(Open("LOGIN"));
+    // The growing takes kAnimationMs and the finish step comes at kFinishDelayMs. A look taken by a
+    // timer that falls due when the growing is over comes before the finish step however late a
+    // loaded machine runs them, because timers fire in the order they fall due. It is started
+    // before the opening, so it falls due first even when the finish timer's coarse rounding
+    // brings that one forward.
+    bool runningWhenGrown = false;
+    TimerMark grown(TRouteControl::kAnimationMs,
+                    [&] { runningWhenGrown = h.controller->TransitionRunning(); });
     h.controller->Open("MSG", nullptr, etCenterToSides);
     QWidget* frame = h.FrameOf("MSG");
     ASSERT_NE(frame, nullptr);
@@ -280,10 +288,17 @@ TEST_F(QtTest, CenterToSidesGrowsFromASmallBoxAndIsClientAlignedAfterTheFinish) 
     EXPECT_EQ(frame->pos(), QPoint(135, 235));  // half the layout minus the shrunk frame
     EXPECT_EQ(h.ActiveKey(), "LOGIN");          // the screen below stays active meanwhile
     EXPECT_TRUE(h.FrameOf("LOGIN")->isVisible());
-
-    EXPECT_TRUE(WaitFor([&] { return frame->geometry() == QRect(0, 0, 370, 570); }, 1000));
-    EXPECT_TRUE(h.controller->TransitionRunning());  // the finish step comes at 450 ms
-    EXPECT_TRUE(WaitFor([&] { return !h.controller->TransitionRunning(); }, 1000));
+    // Played to its end, the growing leaves the frame on the layout's full size, and its end is
+    // not the finish step.
+    auto* grow = frame->findChild<QPropertyAnimation*>();
+    ASSERT_NE(grow, nullptr);
+    EXPECT_LE(grow->duration(), TRouteControl::kAnimationMs);
+    grow->setCurrentTime(grow->duration());
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, 370, 570));
+    EXPECT_TRUE(h.controller->TransitionRunning());
+    ASSERT_TRUE(grown.Wait());
+    EXPECT_TRUE(runningWhenGrown);  // the finish step comes after the growing's time
+    EXPECT_TRUE(WaitFor([&] { return !h.controller->TransitionRunning(); }));
     EXPECT_EQ(h.ActiveKey(), "MSG");
     EXPECT_FALSE(h.FrameOf("LOGIN")->isVisible());
 

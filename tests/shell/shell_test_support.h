@@ -1,5 +1,5 @@
-// Shared pieces of the shell tests: the application, waiting with a deadline, and a frame that
-// writes down what the route controller does to it.
+// Shared pieces of the shell tests: the application, the waits of tests/support/qt_wait.h, and a
+// frame that writes down what the route controller does to it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,15 +12,16 @@
 #include "shell/frame_pai.h"
 #include "shell/frame_registry.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/qt_wait.h"
 
 namespace quenbal::shell::test {
 
 using Log = std::vector<std::string>;
 
-// Runs the event loop until `condition` holds or `timeoutMs` passed; answers the condition.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
+using ::quenbal::test::Animating;
+using ::quenbal::test::RunQueuedSteps;
+using ::quenbal::test::TimerMark;
+using ::quenbal::test::WaitFor;
 
 // A screen that logs its events as "NAME:event".
 class ProbeFrame : public TFrmPai {

@@ -1,5 +1,9 @@
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <vector>
 
 #include "shell/elements.h"
 #include "shell/form_pai.h"
@@ -105,7 +109,7 @@ TEST_F(WaitTest, SpinnerTurns) {
     wait->open(&owner, QStringLiteral("..."));
     TArc* spinner = dynamic_cast<TWait*>(wait.get())->Spinner();
     const qreal first = spinner->RotationAngle();
-    EXPECT_TRUE(WaitFor([&] { return spinner->RotationAngle() != first; }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return spinner->RotationAngle() != first; }));
 }
 
 class ToastTest : public QtTest {
@@ -119,9 +123,65 @@ class ToastTest : public QtTest {
     TFormPai window;
 };
 
+// Writes down a widget's show, hide, move and resize events with the time they came and the
+// widget's geometry then, so a test can look back at states that lasted only a moment.
+class WidgetEvents : public QObject {
+  public:
+    struct Entry {
+        QEvent::Type type;
+        std::chrono::steady_clock::time_point at;
+        QRect geometry;
+    };
+    explicit WidgetEvents(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~WidgetEvents() override {
+        if (widget_) {
+            widget_->removeEventFilter(this);
+        }
+    }
+    const std::vector<Entry>& All() const { return entries_; }
+    // The entries of one type, in order.
+    std::vector<Entry> Of(QEvent::Type type) const {
+        std::vector<Entry> out;
+        std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(out),
+                     [type](const Entry& e) { return e.type == type; });
+        return out;
+    }
+    // Milliseconds from `since` to the first event of `type`; -1 when none came.
+    long long FirstAfter(QEvent::Type type, std::chrono::steady_clock::time_point since) const {
+        const auto of = Of(type);
+        return of.empty()
+                   ? -1
+                   : std::chrono::duration_cast<std::chrono::milliseconds>(of.front().at - since).count();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+                entries_.push_back({event->type(), std::chrono::steady_clock::now(), widget_->geometry()});
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QPointer<QWidget> widget_;
+    std::vector<Entry> entries_;
+};
+
+constexpr int kTextDelayMs = TToastMessage::kTextDelayMs;
+constexpr int kHideDelayMs = TToastMessage::kHideDelayMs;
+
 TEST_F(ToastTest, BottomToastSitsTwentyAboveTheBottomAndGrowsToAlmostTheFullWidth) {
-    TToastMessage::show(QStringLiteral("Link de compartilhamento copiado para a memória com sucesso!"), 1, 40,
-                        tpBottom, QColor(Qt::black));
+    // Two seconds: the balloon's half-second growth is over long before its shrinking begins,
+    // even on a machine that holds the test back for a while.
+    constexpr int seconds = 2;
+    const auto shown = std::chrono::steady_clock::now();
+    TToastMessage::show(QStringLiteral("Link de compartilhamento copiado para a memória com sucesso!"),
+                        seconds, 40, tpBottom, QColor(Qt::black));
     TLayout* layout = TToastMessage::Layout();
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->parentWidget(), &window);
@@ -131,10 +191,22 @@ TEST_F(ToastTest, BottomToastSitsTwentyAboveTheBottomAndGrowsToAlmostTheFullWidt
     EXPECT_EQ(balloon->Stroke(), QColor(Qt::white));
     EXPECT_DOUBLE_EQ(balloon->StrokeThickness(), 2);
     EXPECT_FALSE(TToastMessage::Text()->isVisible());  // the text follows after 300 ms
-    EXPECT_TRUE(WaitFor([] { return TToastMessage::Text()->isVisible(); }, 1000));
-    EXPECT_TRUE(WaitFor([balloon] { return balloon->Width() == 360; }, 1000));
-    EXPECT_EQ(balloon->X(), 5);  // centred
-    EXPECT_TRUE(WaitFor([layout] { return !layout->isVisible(); }, 3000));
+    const WidgetEvents balloonEvents(balloon);
+    const WidgetEvents textEvents(TToastMessage::Text());
+    const WidgetEvents layoutEvents(layout);
+
+    ASSERT_TRUE(WaitFor([layout] { return !layout->isVisible(); }));  // it goes by itself
+    EXPECT_GE(textEvents.FirstAfter(QEvent::Show, shown), kTextDelayMs);
+    // At its full size the balloon was 360 wide and centred. A resize comes before the centring
+    // move, so the moves count as well.
+    const auto& changes = balloonEvents.All();
+    EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [](const WidgetEvents::Entry& e) {
+        return e.geometry.width() == 360 && e.geometry.x() == 5;
+    }));
+    // Its time, then the text goes and the balloon shrinks before the layout hides.
+    const long long textGone = textEvents.FirstAfter(QEvent::Hide, shown);
+    EXPECT_GE(textGone, seconds * 1000 + kTextDelayMs);
+    EXPECT_GE(layoutEvents.FirstAfter(QEvent::Hide, shown), textGone + kHideDelayMs);
 
     TToastMessage::show(QStringLiteral("Cancelado"), 1, 40, tpTop, QColor::fromRgba(0xFFFF0000));
     EXPECT_EQ(layout->geometry(), QRect(0, 5, 370, 40));
@@ -143,43 +215,64 @@ TEST_F(ToastTest, BottomToastSitsTwentyAboveTheBottomAndGrowsToAlmostTheFullWidt
 
 TEST_F(ToastTest, ABackgroundTaskMayShowAToast) {
     bool done = false;
+    bool shownWhenDone = false;
     TMyThread::Anonymous(
         [] { TToastMessage::show(QStringLiteral("Pagamento cancelado"), 1, 40, tpTop, QColor(Qt::red)); },
-        [&done] { done = true; });
+        [&] {
+            // The termination step comes right after the hand-over; the toast is up by then.
+            shownWhenDone = TToastMessage::Layout() != nullptr && TToastMessage::Layout()->isVisible();
+            done = true;
+        });
     ASSERT_TRUE(WaitFor([&done] { return done; }));
     ASSERT_NE(TToastMessage::Layout(), nullptr);
-    EXPECT_TRUE(TToastMessage::Layout()->isVisible());
+    EXPECT_TRUE(shownWhenDone);
     EXPECT_EQ(TToastMessage::Text()->Text(), "Pagamento cancelado");
 }
 
+// The newest toast is shown for its own full time: the timing steps of the toast it replaced,
+// which would have ended meanwhile, take nothing away. The times are looked at afterwards, from
+// the recorded hide events, so a slow machine only makes them later, never a failure.
 TEST_F(ToastTest, ANewToastWinsAndGetsItsFullTime) {
-    using namespace std::chrono;
     constexpr int seconds = 2;
     TToastMessage::show(QStringLiteral("primeiro"), seconds, 40, tpTop, QColor(Qt::black));
-    QTest::qWait(1000);
-    const auto second = steady_clock::now();
+    // The first toast's count has begun; the second comes well before that count is over, so the
+    // first toast's end falls in the second one's time.
+    ASSERT_TRUE(WaitFor([] { return TToastMessage::Text()->isVisible(); }));
+    QTest::qWait(700);
+    const auto second = std::chrono::steady_clock::now();
     TToastMessage::show(QStringLiteral("segundo"), seconds, 40, tpTop, QColor(Qt::black));
     TLayout* layout = TToastMessage::Layout();
     EXPECT_EQ(TToastMessage::Text()->Text(), "segundo");
-    // The first toast would have ended here (its 2 s + 300 ms + 350 ms from the start).
-    QTest::qWait(1900);
-    EXPECT_TRUE(layout->isVisible());
-    EXPECT_TRUE(TToastMessage::Text()->isVisible());
-    ASSERT_TRUE(WaitFor([layout] { return !layout->isVisible(); }, 3000));
-    const auto shownFor = duration_cast<milliseconds>(steady_clock::now() - second).count();
-    EXPECT_GE(shownFor, seconds * 1000 + 300 + 350);
-    EXPECT_LT(shownFor, seconds * 1000 + 300 + 350 + 1500);
+    const WidgetEvents layoutEvents(layout);
+    const WidgetEvents textEvents(TToastMessage::Text());
+
+    ASSERT_TRUE(WaitFor([layout] { return !layout->isVisible(); }));
+    EXPECT_EQ(layoutEvents.Of(QEvent::Hide).size(), 1u);  // never taken away before its end
+    EXPECT_EQ(textEvents.Of(QEvent::Hide).size(), 1u);
+    const long long textGone = textEvents.FirstAfter(QEvent::Hide, second);
+    EXPECT_GE(textGone, seconds * 1000 + kTextDelayMs);
+    EXPECT_GE(layoutEvents.FirstAfter(QEvent::Hide, second), seconds * 1000 + kTextDelayMs + kHideDelayMs);
+    EXPECT_GE(layoutEvents.FirstAfter(QEvent::Hide, second), textGone + kHideDelayMs);
+    EXPECT_EQ(TToastMessage::Text()->Text(), "segundo");
 }
 
 TEST_F(ToastTest, ToastsInQuickSuccessionStillLetTheNewestOneWin) {
-    // The second toast arrives before the first one's text even showed.
     TToastMessage::show(QStringLiteral("a"), 1, 40, tpTop, QColor(Qt::black));
-    QTest::qWait(100);
+    // The second toast arrives before the first one's text even showed.
+    ASSERT_FALSE(TToastMessage::Text()->isVisible());
+    const auto second = std::chrono::steady_clock::now();
     TToastMessage::show(QStringLiteral("b"), 2, 40, tpTop, QColor(Qt::black));
-    QTest::qWait(1800);  // the first toast's end has passed
-    EXPECT_TRUE(TToastMessage::Layout()->isVisible());
+    const WidgetEvents layoutEvents(TToastMessage::Layout());
+    const WidgetEvents textEvents(TToastMessage::Text());
+
+    EXPECT_TRUE(WaitFor([] { return !TToastMessage::Layout()->isVisible(); }));
+    // The first toast's end (1 s + 300 ms + 350 ms from its start) came and went; "b" stayed for
+    // its own 2 s.
+    EXPECT_EQ(textEvents.Of(QEvent::Show).size(), 1u);
+    EXPECT_EQ(layoutEvents.Of(QEvent::Hide).size(), 1u);
+    EXPECT_GE(textEvents.FirstAfter(QEvent::Hide, second), 2000 + kTextDelayMs);
+    EXPECT_GE(layoutEvents.FirstAfter(QEvent::Hide, second), 2000 + kTextDelayMs + kHideDelayMs);
     EXPECT_EQ(TToastMessage::Text()->Text(), "b");
-    EXPECT_TRUE(WaitFor([] { return !TToastMessage::Layout()->isVisible(); }, 3000));
 }
 
 }  // namespace

@@ -1,7 +1,0 @@
-// Leaks inside system libraries that the tests cannot free: fontconfig keeps its caches for the
-// life of the process.
-extern "C" const char* __lsan_default_suppressions();  // NOLINT: the sanitizer's hook
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
