@@ -27,6 +27,7 @@
 #include "shell/animation.h"
 #include "shell/colors.h"
 #include "shell/frame_pai.h"
+#include "shell/gui_helpers.h"
 #include "shell/services.h"
 #include "shell/thread.h"
 #include "shell/toast_message.h"
@@ -716,7 +717,8 @@ void TFormCobrancaPDV::PosicionarQrCode() {
     int y = largo ? 36 : 24;
     txMarca->setGeometry(largo ? pad : 84, y, largo ? cw : cw - 56, 36);
     y += 36 + (largo ? 28 : 16);
-    const int statusH = largo ? 96 : 72;
+    // Tall enough for the three lines of "Aguardando aprovação do pagamento" in a narrow panel.
+    const int statusH = std::max(largo ? 96 : 72, txAguardando->TextHeight(cw - 92) + 20);
     rcStatus->setGeometry(pad, y, cw, statusH);
     arcWait->setGeometry(20, (statusH - 40) / 2, 40, 40);
     arcTrilha->setGeometry(arcWait->geometry());
@@ -731,6 +733,11 @@ void TFormCobrancaPDV::PosicionarQrCode() {
         moeda->setGeometry(20, valorH - 64, 40, 50);
     }
     edtCobrancaValor->setGeometry(60, valorH - 68, cw - 76, 58);
+    // A large amount gets a smaller font rather than scrolling its first digits out of sight.
+    QFont valorFont = edtCobrancaValor->font();
+    valorFont.setPixelSize(FittingPixelSize(valorFont, edtCobrancaValor->text(), cw - 76 - 8, 40, 14));
+    edtCobrancaValor->setFont(valorFont);
+    edtCobrancaValor->setCursorPosition(0);
     y += valorH + (largo ? 16 : 12);
 
     // Bottom group, from the bottom up: room for the pop-up, print button, printer line, cancel.
@@ -787,7 +794,8 @@ void TFormCobrancaPDV::PosicionarQrCode() {
     const int pw = std::max(0, areaW - 2 * margin);
     const int ph = std::max(0, H - top - bottom);
     rcCobrancaGerar->setGeometry(margin, top, pw, ph);
-    txTitulo->setFontSize(std::clamp(pw / 15, 18, 32));
+    txTitulo->setFontSize(FittingPixelSize(txTitulo->TextFont(), txTitulo->Text(), std::max(0, pw - 40),
+                                           std::clamp(pw / 15, 18, 32), 12));
     txTitulo->setGeometry(20, largo ? 24 : 16, std::max(0, pw - 40), largo ? 48 : 36);
     const int lnY = txTitulo->geometry().bottom() + 1 + 10;
     lnQrCode->setGeometry((pw - kLinhaQrCode) / 2, lnY, kLinhaQrCode, 4);

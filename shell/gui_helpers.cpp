@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <mutex>
 
@@ -61,6 +62,16 @@ void OpenDocument(const std::string& pathOrUrl) {
     } else {
         QDesktopServices::openUrl(url);
     }
+}
+
+int FittingPixelSize(QFont font, const QString& text, int width, int largest, int smallest) {
+    for (int size = largest; size > smallest; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width) {
+            return size;
+        }
+    }
+    return smallest;
 }
 
 void InstallQtMessageHandler() {

@@ -2,6 +2,7 @@
 // documents with the desktop, and the toolkit's own warnings on the program's standard error.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QObject>
 #include <QUrl>
@@ -35,6 +36,10 @@ QImage ControlSnapshot(QWidget* element);
 void OpenDocument(const std::string& pathOrUrl);
 using DocumentOpener = std::function<void(const QUrl&)>;
 void SetDocumentOpener(DocumentOpener opener);  // empty restores the desktop's
+
+// The largest pixel size from `largest` down to `smallest` at which `text` in `font` fits on one
+// line `width` wide (`smallest` when none does).
+int FittingPixelSize(QFont font, const QString& text, int width, int largest, int smallest = 8);
 
 // Sends the toolkit's debug, warning and critical messages through the program's log (levels and
 // QUENBAL_LOG as for every other message), so they read like the rest of standard error.

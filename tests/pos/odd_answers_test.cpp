@@ -3,6 +3,7 @@
 // refunded charge and status checks that get no answer.
 #include <httplib.h>
 
+#include <QDir>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "common/endpoints.h"
 #include "common/json_helpers.h"
 #include "pos/pdv_protocol.h"
+#include "shell/wait.h"
 #include "tests/pos/pos_fixture.h"
 
 namespace quenbal::pos::test {
@@ -145,12 +147,15 @@ TEST_F(PosOddAnswers, ARefundedChargeKeepsWaitingAndAWrongTypedAnswerDoesNotCras
     EXPECT_TRUE(window_->FPixInstantaneo());
 }
 
-TEST_F(PosOddAnswers, AfterAnUnansweredCheckTheCancellationEndsAtOnceWithoutThePlatform) {
+// A cancellation after a check that got no answer still asks the platform, shows that it is
+// cancelling, refuses to close meanwhile, and ends once the platform confirms.
+TEST_F(PosOddAnswers, AfterAnUnansweredCheckTheCancellationStillAsksThePlatform) {
     stub_.set(
         R"({"status":"sucesso","registros":[{"fmp_idpk":9,"fmp_link_qrcode":"","fmp_hash":"000201"}]})");
     // The check's transport failure: point the platform at a closed port once the charge exists.
     Open(Configuration());
     ASSERT_TRUE(WaitForCharge());
+    const Endpoints reachable = CurrentEndpoints();
     SetCurrentEndpoints([] {
         Endpoints e = CurrentEndpoints();
         e.apiSandbox = "http://127.0.0.1:1";
@@ -158,9 +163,21 @@ TEST_F(PosOddAnswers, AfterAnUnansweredCheckTheCancellationEndsAtOnceWithoutTheP
     }());
     ASSERT_TRUE(WaitFor([this] { return !window_->temInternet(); }));
     window_->rcBtnCancelarClick();
-    ASSERT_TRUE(WaitForEnd(2000));
+    EXPECT_FALSE(window_->RetornoGravado());
+    EXPECT_EQ(window_->Cobranca().estado(), TCobrancaPix::Estado::Cancelando);
+    ASSERT_TRUE(dm_->wait);
+    auto* overlay = static_cast<shell::TWait*>(dm_->wait.get());
+    ASSERT_TRUE(WaitFor([&] { return overlay->Layout() && overlay->Layout()->isVisible(); }));
+    EXPECT_EQ(overlay->Message()->Text(), QString::fromUtf8(msg::kCancelandoCobranca));
+    QDir().mkpath(QString::fromUtf8(QUENBAL_SCREENSHOT_DIR));
+    window_->grab().save(QString::fromUtf8(QUENBAL_SCREENSHOT_DIR) + "/pos_cancelando.png");
+    EXPECT_FALSE(window_->close());
+
+    SetCurrentEndpoints(reachable);
+    ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Mensagem(), msg::kCobrancaCancelada);
-    EXPECT_EQ(stub_.deletes, 0);
+    EXPECT_EQ(stub_.deletes, 1);
+    EXPECT_FALSE(overlay->Layout()->isVisible());
 }
 
 }  // namespace

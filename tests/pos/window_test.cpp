@@ -177,12 +177,22 @@ TEST_F(PosWindow, PrintsTheSlipOnTheActivePrinter) {
         EXPECT_GT(dark(QRect(180, y - 6, 200, 12)), 0) << y;
     }
     EXPECT_EQ(dark(QRect(0, 240, left - 10, 260)), 0);
-    // An independent reader finds the charge's key in the printed code.
-    if (::quenbal::test::HaveProgram("zbarimg")) {
-        const auto read = ::quenbal::test::RunProcess(
-            {"zbarimg", "-q", "--raw", QUENBAL_SCREENSHOT_DIR "/pos_impressao.png"}, {}, 30);
-        EXPECT_EQ(QString::fromStdString(read.out).trimmed(), window_->edtHash->text());
+}
+
+// An independent reader finds the charge's key in the printed code.
+TEST_F(PosWindow, ThePrintedCodeReadsBackAsTheKey) {
+    if (!::quenbal::test::HaveProgram("zbarimg")) {
+        GTEST_SKIP() << "zbarimg not installed: the printed code cannot be read back";
     }
+    Open(Configuration("1234.5"));
+    ASSERT_TRUE(WaitForCharge());
+    window_->rcBtnImprimirClick();
+    ASSERT_EQ(printer_->jobs().size(), 1);
+    const fs::path picture = dir_ / "impressao.png";
+    ASSERT_TRUE(printer_->jobs().front().page.save(QString::fromStdString(picture.string())));
+    const auto read = ::quenbal::test::RunProcess({"zbarimg", "-q", "--raw", picture.string()}, {}, 30);
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(QString::fromStdString(read.out).trimmed(), window_->edtHash->text());
 }
 
 TEST_F(PosWindow, CopiesTheKeyToTheClipboard) {
@@ -226,7 +236,9 @@ TEST_F(PosWindow, VisibleWindowNeverReadsTheCommandFile) {
     Open(Configuration());
     ASSERT_TRUE(WaitForCharge());
     WriteCommand("1");
-    QTest::qWait(3 * TFormCobrancaPDV::kIntervaloComandoMs);
+    // Three command intervals on the event loop's own timeline: a command timer would have had
+    // its turns by then, however slowly the machine ran.
+    ASSERT_TRUE(TimerMark(3 * TFormCobrancaPDV::kIntervaloComandoMs).Wait());
     EXPECT_TRUE(fs::exists(exchange() / kCommandFileName));
     EXPECT_FALSE(window_->Encerrado());
 }
@@ -325,10 +337,21 @@ TEST_F(PosWindow, PrinterChoiceIsSavedInTheConfigurationFile) {
     EXPECT_FALSE(window_->rcPrint->isVisible());
 }
 
+// The amount and the heading are read whole at every size: a large amount is never shown with its
+// first digits scrolled away.
+void ExpectTextsFit(TFormCobrancaPDV& window) {
+    const QLineEdit* valor = window.edtCobrancaValor;
+    EXPECT_LE(valor->fontMetrics().horizontalAdvance(valor->text()), valor->width() - 4)
+        << valor->text().toStdString();
+    EXPECT_EQ(valor->cursorPosition(), 0);
+    const QFontMetrics title(window.txTitulo->TextFont());
+    EXPECT_LE(title.horizontalAdvance(window.txTitulo->Text()), window.txTitulo->width());
+}
+
 TEST_F(PosWindow, LayoutFollowsTheWindowSize) {
     const QString folder = QString::fromUtf8(QUENBAL_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(folder));
-    json::Value config = Configuration("1234.5");
+    json::Value config = Configuration("1234567.89");
     Open(config);
     ASSERT_TRUE(WaitForCharge());
     window_->showNormal();
@@ -347,6 +370,7 @@ TEST_F(PosWindow, LayoutFollowsTheWindowSize) {
     EXPECT_EQ(frame.width(), frame.height());
     EXPECT_GE(frame.top(), window_->lnQrCode->geometry().bottom());
     EXPECT_LE(frame.bottom(), window_->rcHashFundo->geometry().top());
+    ExpectTextsFit(*window_);
     EXPECT_TRUE(window_->grab().save(folder + "/pos_1920x1080.png"));
 
     // 800 by 600 is still wide.
@@ -355,6 +379,7 @@ TEST_F(PosWindow, LayoutFollowsTheWindowSize) {
     EXPECT_EQ(window_->rcMenu->geometry().right(), 799);
     EXPECT_EQ(window_->rcCobrancaGerar->geometry().left(), 90);
     EXPECT_FALSE(window_->crMenu->isVisible());
+    ExpectTextsFit(*window_);
     EXPECT_TRUE(window_->grab().save(folder + "/pos_800x600.png"));
 
     // Narrow: margins of 25, the panel out of sight on the left, the round button shown.
@@ -364,14 +389,17 @@ TEST_F(PosWindow, LayoutFollowsTheWindowSize) {
     EXPECT_TRUE(window_->crMenu->isVisible());
     EXPECT_EQ(window_->rcCobrancaGerar->geometry().left(), 25);
     EXPECT_EQ(window_->rcCobrancaGerar->geometry().right(), 640 - 25 - 1);
+    ExpectTextsFit(*window_);
     EXPECT_TRUE(window_->grab().save(folder + "/pos_640x480.png"));
 
+    // The panel slides in and the round button turns; the picture is taken once both are done.
     window_->crMenuClick();
-    ASSERT_TRUE(WaitFor([this] { return window_->rcMenu->x() == 0; }, 2000));
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitFor([this] {
+        return window_->rcMenu->x() == 0 && !Animating(window_->rcMenu) && !Animating(window_->crMenuIco);
+    }));
     EXPECT_TRUE(window_->grab().save(folder + "/pos_640x480_menu.png"));
     window_->crMenuClick();
-    ASSERT_TRUE(WaitFor([this] { return window_->rcMenu->x() == -window_->rcMenu->width(); }, 2000));
+    ASSERT_TRUE(WaitFor([this] { return window_->rcMenu->x() == -window_->rcMenu->width(); }));
 }
 
 TEST_F(PosWindow, RegisteringNoticeLooksFinished) {
@@ -381,8 +409,12 @@ TEST_F(PosWindow, RegisteringNoticeLooksFinished) {
     Open(Configuration());
     window_->showNormal();
     window_->resize(1920, 1080);
-    ASSERT_TRUE(WaitFor([this] { return window_->lyWait->isVisible(); }));
-    QTest::qWait(600);
+    // The notice is up and its lines are moving; the picture is taken right then, before the
+    // event loop could take the notice down.
+    ASSERT_TRUE(WaitFor([this] {
+        return window_->lyWait->isVisible() && window_->liRegistrarTop->width() > 0 &&
+               window_->liRegistrar->width() > 0;
+    }));
     EXPECT_GT(window_->liRegistrarTop->width(), 0);
     EXPECT_TRUE(window_->grab().save(folder + "/pos_registrando.png"));
     ASSERT_TRUE(WaitForCharge());
