@@ -2,8 +2,12 @@
 
 #include <QThread>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "common/log.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace quenbal::shell::test {
@@ -33,7 +37,15 @@ TEST_F(ThreadTest, TerminationRunsOnTheUiThreadAfterTheWork) {
     EXPECT_TRUE(workDoneBeforeTermination);
 }
 
-TEST_F(ThreadTest, AThrowingWorkStillLeadsToTheTermination) {
+TEST_F(ThreadTest, AThrowingWorkStillLeadsToTheTerminationAndIsSaid) {
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    log::SetSinkForTesting(
+        [&](log::Level, const std::string& line) {
+            std::lock_guard lock(linesMutex);
+            lines.push_back(line);
+        },
+        log::Level::Warning);
     bool terminatedOnUi = false;
     bool terminated = false;
     TMyThread::Anonymous([] { throw std::runtime_error("lost connection"); },
@@ -46,6 +58,16 @@ TEST_F(ThreadTest, AThrowingWorkStillLeadsToTheTermination) {
     bool survivedNonStandard = false;
     TMyThread::Anonymous([] { throw 42; }, [&] { survivedNonStandard = true; });
     EXPECT_TRUE(WaitFor([&] { return survivedNonStandard; }));
+    // A hand-over that throws is said too, and the next task still runs.
+    TMyThread::Anonymous([] {}, [] { throw std::logic_error("bad step"); });
+    bool next = false;
+    TMyThread::Anonymous([] {}, [&] { next = true; });
+    EXPECT_TRUE(WaitFor([&] { return next; }));
+    log::SetSinkForTesting(nullptr);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"quenbal: warning: background task failed: lost connection",
+                                        "quenbal: warning: background task failed with an unknown exception",
+                                        "quenbal: warning: background task's hand-over failed: bad step"}));
 }
 
 TEST_F(ThreadTest, RunningWorkCountsATaskFromItsStartUntilItsWorkReturns) {
@@ -72,7 +94,10 @@ TEST_F(ThreadTest, WithoutWorkNothingRunsAndNoTermination) {
     TMyThread::Anonymous({}, [&] { terminated = true; });
     TMyThread::Anonymous(nullptr, nullptr);
     (new TMyThread())->setTerminated([&] { terminated = true; })->Start({});
-    QTest::qWait(100);
+    EXPECT_EQ(RunningWork(), 0);  // nothing was started
+    // A termination step would have been queued by now; let every queued step run.
+    ASSERT_TRUE(WaitForRunningWork(5000));
+    ASSERT_TRUE(RunQueuedSteps());
     EXPECT_FALSE(terminated);
 }
 
