@@ -1,5 +1,7 @@
 #include "common/security.h"
 
+#include <utility>
+
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -19,37 +21,29 @@ constexpr std::string_view kSuffix = "kzq";
 static_assert(kPlain1.size() == 48 && kSubst1.size() == 49);
 static_assert(kPlain2.size() == 42 && kSubst2.size() == 42);
 
-// Maps one character by the first alphabet that holds it; nothing for an unknown character.
-void MapInto(std::u32string& out, char32_t c) {
-    const auto tryPair = [&](std::u32string_view from, std::u32string_view to) {
+// Maps one character by the first alphabet that holds it. A character that no alphabet maps (and
+// the one symbol of the longer alphabet without a counterpart) stays as it is, so every password
+// comes back whole.
+char32_t Map(char32_t c) {
+    const std::pair<std::u32string_view, std::u32string_view> pairs[] = {
+        {kPlain1, kSubst1}, {kSubst1, kPlain1}, {kPlain2, kSubst2}, {kSubst2, kPlain2}};
+    for (const auto& [from, to] : pairs) {
         const std::size_t i = from.find(c);
-        if (i == std::u32string_view::npos) {
-            return false;
+        if (i != std::u32string_view::npos) {
+            return i < to.size() ? to[i] : c;
         }
-        if (i < to.size()) {
-            out += to[i];
-        }
-        return true;
-    };
-    if (tryPair(kPlain1, kSubst1) || tryPair(kSubst1, kPlain1) || tryPair(kPlain2, kSubst2)) {
-        return;
     }
-    tryPair(kSubst2, kPlain2);
+    return c;
 }
 
-// Maps as many leading characters of `text` as its trimmed length.
-std::string MapTrimmedLength(std::u32string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && text[first] <= U' ') {
-        ++first;
-    }
-    while (last > first && text[last - 1] <= U' ') {
-        --last;
-    }
+// Maps every character. Text made only of the alphabets' characters, without blanks at either end
+// (the text that came back whole before), maps exactly as it always did, so stored values still
+// read back.
+std::string MapAll(std::u32string_view text) {
     std::u32string out;
-    for (std::size_t i = 0; i < last - first; ++i) {
-        MapInto(out, text[i]);
+    out.reserve(text.size());
+    for (const char32_t c : text) {
+        out += Map(c);
     }
     return utf8::Encode(out);
 }
@@ -68,7 +62,7 @@ std::string ScrambleText(std::string_view text) {
     if (HasPrefix(chars)) {
         return std::string(text);
     }
-    return std::string(kPrefix) + MapTrimmedLength(chars) + std::string(kSuffix);
+    return std::string(kPrefix) + MapAll(chars) + std::string(kSuffix);
 }
 
 std::string UnscrambleText(std::string_view text) {
@@ -77,7 +71,7 @@ std::string UnscrambleText(std::string_view text) {
         return std::string(text);
     }
     const std::size_t inner = chars.size() >= 6 ? chars.size() - 6 : 0;
-    return MapTrimmedLength(std::u32string_view(chars).substr(kPrefix.size(), inner));
+    return MapAll(std::u32string_view(chars).substr(kPrefix.size(), inner));
 }
 
 }  // namespace quenbal

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace quenbal {
 namespace {
 
@@ -18,9 +20,25 @@ TEST(Scrambler, RoundTripsPasswordsOfTheCoveredAlphabets) {
     EXPECT_EQ(UnscrambleText("qbxkzq"), "");
 }
 
-TEST(Scrambler, CharactersOutsideTheAlphabetsDisappear) {
-    EXPECT_EQ(UnscrambleText(ScrambleText("a\"b|c€")), "abc");
-    EXPECT_EQ(UnscrambleText("qbx€a~kzq"), ScrambleText("a").substr(3, 2));
+// Every password comes back whole: characters of no alphabet, blanks at either end, the one symbol
+// without a counterpart.
+TEST(Scrambler, EveryCharacterComesBackWhole) {
+    for (const char* password :
+         {"a\"b|c€", "~senha~", "  ab", "ab  ", " \tx\n", "³", "日本語 パス", "\"'\\"}) {
+        EXPECT_EQ(UnscrambleText(ScrambleText(password)), password) << password;
+    }
+}
+
+// Values stored before this scrambler kept every character still read back, and scramble the same.
+TEST(Scrambler, StoredValuesOfEarlierVersionsStillReadBack) {
+    const std::pair<const char*, const char*> stored[] = {
+        {"Quenbal@123", "qbxÐôäíáàë¥üýþkzq"},
+        {"Senha Forte!", "qbxÒäíçàÛÅîñóä¡kzq"},
+    };
+    for (const auto& [password, scrambled] : stored) {
+        EXPECT_EQ(ScrambleText(password), scrambled) << password;
+        EXPECT_EQ(UnscrambleText(scrambled), password) << password;
+    }
 }
 
 TEST(Scrambler, MarkersDecideWhatIsAlreadyScrambled) {
@@ -30,12 +48,6 @@ TEST(Scrambler, MarkersDecideWhatIsAlreadyScrambled) {
     EXPECT_EQ(UnscrambleText("qbx"), "");
     EXPECT_EQ(UnscrambleText("QBX" + once.substr(3)), "Segredo1");
     EXPECT_EQ(ScrambleText("QbXanything"), "QbXanything");
-}
-
-TEST(Scrambler, MapsAsManyLeadingCharactersAsTheTrimmedLength) {
-    // Two leading blanks: the last two characters fall outside the mapped span.
-    EXPECT_EQ(UnscrambleText(ScrambleText("  ab")), "  ");
-    EXPECT_EQ(UnscrambleText(ScrambleText("ab  ")), "ab");
 }
 
 }  // namespace
