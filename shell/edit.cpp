@@ -31,6 +31,16 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     // Focus comes with a released press (see the press filter), never with the press itself.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    setAccentColor(QColor());
+    setFont(DefaultFont(16));
+    connect(this, &QLineEdit::textChanged, this, [this] { CheckPlaceholder(); });
+}
+
+void TEdit::setAccentColor(const QColor& color) {
+    const QColor accent = color.isValid() ? color : QColor::fromRgba(palette::Brand);
+    // Selected text stays readable on a dark or a light accent.
+    const QString onAccent =
+        accent.lightnessF() < 0.5 ? QStringLiteral("#FFFFFF") : QStringLiteral("#000000");
     setStyleSheet(QStringLiteral("QLineEdit {"
                                  " margin-top: %1px;"
                                  " background: #FFFFFF;"
@@ -38,12 +48,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
                                  " border: 1px solid #D5DAE1;"
                                  " border-radius: 8px;"
                                  " padding: 0px 12px;"
-                                 " selection-background-color: #FED700;"
-                                 " selection-color: #000000; }"
-                                 "QLineEdit:focus { border: 2px solid #FED700; padding: 0px 11px; }")
-                      .arg(kLabelBand));
-    setFont(DefaultFont(16));
-    connect(this, &QLineEdit::textChanged, this, [this] { CheckPlaceholder(); });
+                                 " selection-background-color: %2;"
+                                 " selection-color: %3; }"
+                                 "QLineEdit:focus { border: 2px solid %2; padding: 0px 11px; }")
+                      .arg(kLabelBand)
+                      .arg(accent.name(), onAccent));
 }
 
 TEdit* TEdit::CreateLabelled(QWidget* parent, const QString& caption) {

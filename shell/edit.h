@@ -36,6 +36,9 @@ class TEdit : public QLineEdit {
     QString TagString() const { return tagString_; }
     void setTagString(const QString& text) { tagString_ = text; }
 
+    // The colour of the focus frame and the selection (the brand's); invalid keeps the design gold.
+    void setAccentColor(const QColor& color);
+
     // Places the frame of the box; the widget itself reaches kLabelBand pixels higher.
     void setBoxGeometry(int x, int y, int width, int height);
 

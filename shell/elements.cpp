@@ -1,6 +1,7 @@
 #include "shell/elements.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -153,6 +154,46 @@ void TControl::setOnClick(TNotifyEvent handler) {
     setCursor(OnClick ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void TControl::setKeyboardActivation(bool on, qreal radius) {
+    keyboardActivation_ = on;
+    focusRadius_ = radius;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_KeyCompression, false);
+    update();
+}
+
+void TControl::Click() {
+    QPointer<TControl> guard(this);
+    if (OnClick) {
+        TNotifyEvent handler = OnClick;  // the handler may replace OnClick or free the element
+        handler(this);
+    }
+    if (guard) {
+        emit clicked();
+    }
+}
+
+void TControl::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (keyboardActivation_ && isEnabled() && !event->isAutoRepeat() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TControl::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TControl::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void TControl::AttachToParent() {
     if (align_ != TAlignLayout::None) {
         TAligner::Ensure(parentWidget());
@@ -245,6 +286,13 @@ void TControl::paintEvent(QPaintEvent*) {
                            QPainter::SmoothPixmapTransform);
     painter.setOpacity(opacity);
     Paint(painter);
+    if (keyboardActivation_ && hasFocus()) {
+        // The keyboard's place, drawn over the element in a colour that shows on dark and light.
+        painter.setOpacity(1.0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x6C, 0xB4, 0xFF), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), focusRadius_, focusRadius_);
+    }
 }
 
 bool TControl::event(QEvent* event) {
@@ -327,14 +375,7 @@ void TControl::mouseReleaseEvent(QMouseEvent* event) {
     if (!rect().contains(event->position().toPoint())) {
         return;
     }
-    QPointer<TControl> guard(this);
-    if (OnClick) {
-        TNotifyEvent handler = OnClick;  // the handler may replace OnClick or free the element
-        handler(this);
-    }
-    if (guard) {
-        emit clicked();
-    }
+    Click();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -86,6 +86,11 @@ class TControl : public QWidget {
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
     void setOnClick(TNotifyEvent handler);
+    // Reachable with Tab: it takes the keyboard focus, shows a focus ring, and Enter or Space acts
+    // as a click. `radius` rounds the ring like the element.
+    void setKeyboardActivation(bool on, qreal radius = 8);
+    // Acts as a click (handler and signal), as Enter or Space on a focused element does.
+    void Click();
 
     void BringToFront() { raise(); }
     void SendToBack() { lower(); }
@@ -113,6 +118,9 @@ class TControl : public QWidget {
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     void AttachToParent();
@@ -126,6 +134,8 @@ class TControl : public QWidget {
     QMargins margins_;
     bool hitTest_ = true;
     bool pressed_ = false;
+    bool keyboardActivation_ = false;
+    qreal focusRadius_ = 8;
 };
 
 // A transparent container.

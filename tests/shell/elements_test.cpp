@@ -1,11 +1,14 @@
 #include "shell/elements.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
 
 #include "shell/animation.h"
+#include "shell/check_box.h"
 #include "shell/colors.h"
 #include "shell/frame_pai.h"
 #include "shell/services.h"
@@ -242,6 +245,41 @@ TEST_F(Recolouring, GoldInAnyCaseMissingSettingsAndUnreadableColoursKeepTheDesig
     Brand("red", "red");  // a name that is not gold does recolour
     frame.LoadLayout();
     EXPECT_EQ(rect->Fill(), QColor(Qt::red));
+}
+
+// Elements the keyboard reaches: Tab gives them the focus, Enter and Space act as a click (not
+// while disabled), and the look's check box toggles with Space.
+TEST_F(QtTest, KeyboardReachesClickableElementsAndTheCheckBox) {
+    QWidget window;
+    window.resize(300, 200);
+    auto* first = new QLineEdit(&window);
+    auto* button = NewPanel(&window, palette::Brand, 12);
+    button->setGeometry(10, 40, 100, 40);
+    int clicks = 0;
+    button->setOnClick([&](TControl*) { ++clicks; });
+    button->setKeyboardActivation(true, 12);
+    auto* check = new TCheckBox(QStringLiteral("Lembrar meu login"), &window);
+    check->setGeometry(10, 100, 200, 26);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+    QTest::keyClick(button, Qt::Key_Tab);
+    ASSERT_TRUE(check->hasFocus());
+    QTest::keyClick(check, Qt::Key_Space);
+    EXPECT_TRUE(check->isChecked());
+    // A click on the caption toggles it as well.
+    QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(120, 13));
+    EXPECT_FALSE(check->isChecked());
+    // A disabled element ignores the keys.
+    button->setEnabled(false);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace
