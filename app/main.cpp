@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/startup.h"
 #include "pos/pdv_run.h"
+#include "screens/register.h"
 #include "shell/form_principal.h"
 #include "shell/gui_helpers.h"
 #include "shell/message_dialog.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
         Dm = nullptr;
         return code;
     }
+    screens::RegisterScreens();
     std::unique_ptr<shell::TFormPai> window;
     auto main = std::make_unique<shell::TFormPrincipal>();
     ApplyBrand(*main);

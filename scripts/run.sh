@@ -5,7 +5,7 @@
 # file and end.
 #
 #   ./scripts/run.sh            the till charge (visible window; pay it on the payer page)
-#   ./scripts/run.sh main       the main window instead
+#   ./scripts/run.sh main       the program's main window instead: the login screen
 #
 # Without a display ($DISPLAY unset) the window runs on a virtual X server and the sandbox pays
 # the charge by itself after 10 seconds.
@@ -43,6 +43,11 @@ export QUENBAL_PROGRAM_DIR="$demo/program" XDG_DATA_HOME="$demo/data"
 echo "Sandbox platform: $url"
 echo "Payer page:       $url/   (open it and press the pay button of the waiting charge)"
 if [ "$mode" = "main" ]; then
+  echo "The program's window: after the intro, log in as ana@padariaboavista.com.br (one company)"
+  echo "or carlos@mercadomendes.com.br (three companies), password Quenbal@123."
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "It runs on the virtual X server until you stop it (Ctrl+C)."
+  fi
   "${display[@]}" "$build/app/quenbal"
   exit 0
 fi

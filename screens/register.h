@@ -1,0 +1,9 @@
+// The operator screens, registered by their class names so the windows' route tables find them.
+#pragma once
+
+namespace quenbal::screens {
+
+// Registers every screen's frame class; call once before the first window is activated.
+void RegisterScreens();
+
+}  // namespace quenbal::screens

@@ -1,0 +1,122 @@
+#include "tests/screens/screens_fixture.h"
+
+#include <QDir>
+#include <QTest>
+
+#include "app/startup.h"
+#include "common/endpoints.h"
+#include "common/json.h"
+#include "common/json_helpers.h"
+#include "screens/register.h"
+#include "screens/svg_controller.h"
+#include "shell/gui_helpers.h"
+#include "shell/route_controller.h"
+#include "shell/thread.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/sandbox_configuration.h"
+
+namespace quenbal::screens::test {
+
+namespace fs = std::filesystem;
+
+void ScreensTest::SetUpTestSuite() {
+    ::quenbal::test::EnsureApplication();
+    server_ = new sandbox::SandboxServer();
+    server_->start();
+    RegisterScreens();
+}
+
+void ScreensTest::TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+}
+
+void ScreensTest::SetUp() {
+    server_->reset();
+    SetDocumentOpener([this](const QUrl& url) { opened_.push_back(url); });
+    ::quenbal::test::WriteSandboxConfiguration(programDir(), server_->baseUrl(), "Térmica");
+    StartDataModule();
+}
+
+void ScreensTest::TearDown() {
+    StopProgram();
+    SetDocumentOpener({});
+    SetCurrentEndpoints(DefaultEndpoints());
+}
+
+std::vector<sandbox::RecordedRequest> ScreensTest::Requests(const std::string& method,
+                                                            const std::string& prefix) {
+    std::vector<sandbox::RecordedRequest> out;
+    for (const auto& r : server_->requests()) {
+        if (r.method == method && r.path.starts_with(prefix)) {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+void ScreensTest::StartDataModule() {
+    auto printers = std::make_unique<RecordingPrinterService>(
+        QList<PrinterInfo>{{"Térmica", "termica", "escpos", "usb"}, {"Laser", "laser", "pcl", "net"}},
+        QString::fromStdString((dir_ / "impressora").string()));
+    printer_ = printers.get();
+    dm_ = std::make_unique<TDm>(std::move(printers));
+    Dm = dm_.get();
+    InstallShellServices(false);
+}
+
+void ScreensTest::WriteLayout(const std::string& corPrimaria) {
+    json::Value layout = json::Value::Object();
+    layout.add("aplicativo_idpk", 1)
+        .add("sistema_idpk", 1)
+        .add("app_url", server_->baseUrl() + "/app")
+        .add("cor_primaria", corPrimaria)
+        .add("cor_texto_botao", "#FFFFFF")
+        .add("base_url", server_->baseUrl() + "/app")
+        .add("sistema_nome", "Quenbal")
+        .add("conta_digital", "Conta Quenbal")
+        .add("logotipo_svg", "quenbal-logo.svg");
+    WriteTextFile(programDir() / "ApplicationLayoutSandbox.json", json::WritePretty(layout, 4));
+}
+
+shell::TFormPrincipal& ScreensTest::ShowMainWindow() {
+    window_ = std::make_unique<shell::TFormPrincipal>();
+    ApplyBrand(*window_);
+    Dm->conexao().ArmUpgradeLatch();
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    EXPECT_TRUE(WaitFor([this] { return !Front().empty(); }));
+    return *window_;
+}
+
+std::string ScreensTest::Front() const {
+    if (!window_ || window_->route == nullptr) {
+        return {};
+    }
+    const auto active = window_->route->ActiveFrame();
+    return active ? active->getRoute() : std::string();
+}
+
+bool ScreensTest::WaitForRoute(const std::string& route, int timeoutMs) {
+    return WaitFor([&] { return Front() == route && !window_->route->TransitionRunning(); }, timeoutMs);
+}
+
+fs::path ScreensTest::Screenshot(const std::string& name) const {
+    const QString folder = QString::fromUtf8(QUENBAL_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    EXPECT_TRUE(window_->grab().save(path)) << path.toStdString();
+    return fs::path(path.toStdString());
+}
+
+void ScreensTest::StopProgram() {
+    // Background tasks hand back to the screens and use the data module: let them finish first.
+    WaitFor([] { return shell::RunningWork() == 0 && SvgDownloadsRunning() == 0; }, 30000);
+    RunQueuedSteps();
+    window_.reset();
+    Dm = nullptr;
+    dm_.reset();
+}
+
+}  // namespace quenbal::screens::test

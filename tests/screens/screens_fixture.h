@@ -1,0 +1,75 @@
+// The operator screens in-process: the sandbox platform on loopback (one per test suite, reset
+// before every test), a data module on it with a recording printer, the main window shown
+// offscreen with the screens registered, the addresses handed to the system browser, and the
+// program, data and cache folders in a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/data_module.h"
+#include "sandbox/sandbox_server.h"
+#include "shell/form_principal.h"
+#include "shell/printer_service.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenbal::screens::test {
+
+using ::quenbal::test::RunQueuedSteps;
+using ::quenbal::test::TimerMark;
+using ::quenbal::test::WaitFor;
+
+inline constexpr const char* kAna = "ana@padariaboavista.com.br";
+inline constexpr const char* kCarlos = "carlos@mercadomendes.com.br";
+inline constexpr const char* kSenha = "Quenbal@123";
+
+class ScreensTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    static sandbox::SandboxServer& server() { return *server_; }
+    // Requests after the last clear whose method is `method` and whose path starts with `prefix`.
+    static std::vector<sandbox::RecordedRequest> Requests(const std::string& method,
+                                                          const std::string& prefix);
+
+    // A new data module on the test's folders (a restart of the program keeps the folders).
+    void StartDataModule();
+    // Writes the white-label record the data module reads at start (instead of the sandbox's).
+    void WriteLayout(const std::string& corPrimaria);
+    // Shows a new main window offscreen; waits until its first screen is in front.
+    shell::TFormPrincipal& ShowMainWindow();
+    // The route in front, or empty.
+    std::string Front() const;
+    // Waits until `route` is in front and no transition runs.
+    bool WaitForRoute(const std::string& route, int timeoutMs = ::quenbal::test::kWaitMs);
+    // Saves a picture of the main window under the screenshot folder; answers its path.
+    std::filesystem::path Screenshot(const std::string& name) const;
+    // Ends the window and the data module (background tasks are let finish first).
+    void StopProgram();
+
+    std::filesystem::path programDir() const { return dir_.path(); }
+
+    ::quenbal::test::TempDir dir_;
+    ::quenbal::test::ScopedEnv program_{"QUENBAL_PROGRAM_DIR", dir_.path().string()};
+    ::quenbal::test::ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "data").string()};
+    ::quenbal::test::ScopedEnv cache_{"XDG_CACHE_HOME", (dir_ / "cache").string()};
+    std::vector<QUrl> opened_;                    // what the system browser or viewer would have opened
+    RecordingPrinterService* printer_ = nullptr;  // owned by the data module
+    std::unique_ptr<TDm> dm_;
+    std::unique_ptr<shell::TFormPrincipal> window_;
+
+  private:
+    static inline sandbox::SandboxServer* server_ = nullptr;
+};
+
+}  // namespace quenbal::screens::test
