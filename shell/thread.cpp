@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -36,7 +37,20 @@ bool WaitProcessingEvents(const std::function<bool()>& done, int milliseconds) {
 }
 
 bool WaitForRunningWork(int milliseconds) {
-    return WaitProcessingEvents([] { return RunningWork() == 0; }, milliseconds);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = milliseconds - static_cast<int>(clock.elapsed());
+        if (!WaitProcessingEvents([] { return RunningWork() == 0; }, std::max(left, 0))) {
+            return false;
+        }
+        // The last task's hand-over is queued, not run, when the count reaches zero, and it may
+        // start the next task: run what is queued, then look again.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (RunningWork() == 0) {
+            return true;
+        }
+    }
 }
 
 bool IsUiThread() {

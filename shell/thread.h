@@ -62,7 +62,8 @@ int RunningWork();
 // interface meanwhile. False when the deadline passed first.
 bool WaitProcessingEvents(const std::function<bool()>& done, int milliseconds);
 
-// On the interface thread: waits until no work procedure is running, handing their steps to the
+// On the interface thread: waits until no work procedure is running and the hand-overs already
+// queued have run (they may start further work), handing their steps to the
 // interface meanwhile. False when the deadline passed first.
 bool WaitForRunningWork(int milliseconds);
 
