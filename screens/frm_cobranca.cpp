@@ -1,12 +1,32 @@
 #include "screens/frm_cobranca.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "app/cobranca_pix.h"
 #include "app/data_module.h"
+#include "client/pix_params.h"
+#include "common/clock.h"
+#include "common/folders.h"
+#include "common/formatting.h"
+#include "common/json.h"
+#include "common/json_helpers.h"
+#include "common/log.h"
+#include "common/open.h"
+#include "common/text.h"
+#include "screens/card_list.h"
 #include "screens/sessao.h"
+#include "screens/svg_controller.h"
+#include "shell/animation.h"
 #include "shell/colors.h"
+#include "shell/edit.h"
 #include "shell/form_pai.h"
+#include "shell/message_dialog.h"
 #include "shell/route_controller.h"
 #include "shell/services.h"
 #include "shell/thread.h"
@@ -14,30 +34,256 @@
 namespace quenbal::screens {
 
 using namespace quenbal::shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kModoEmpresas = "LISTANDO_EMPRESAS";
+constexpr const char* kModoContas = "LISTANDO_FINANCEIRO_CONTA";
+constexpr const char* kModoUsuarios = "LISTANDO_USUARIOS";
+constexpr const char* kValorZero = "Atenção, informe um valor maior que zero para gerar esta cobrança PIX.";
+constexpr const char* kNaoGerada = "Não foi possível gerar esta cobrança PIX.\r\n\r\nTente novamente...";
+constexpr const char* kSemEmpresa =
+    "Desculpe, nenhuma empresa está disponível para este usuário. Entre novamente para continuar.";
+constexpr const char* kSessaoNaoGravada = "Desculpe, não foi possível gravar a sua escolha neste computador.";
+constexpr int kMargem = 20;
+
+TRouteControl* Rotas() {
+    TFormPai* window = MainWindow();
+    return window != nullptr ? window->route : nullptr;
+}
+
+TRectangle* NovoBotao(QWidget* parent, const QString& caption, QRgb fill, QRgb textColor, int tag) {
+    TRectangle* button = NewPanel(parent, fill, 12);
+    button->setTag(tag);
+    TText* text = NewText(button, caption, 16, textColor, true);
+    text->setAlign(TAlignLayout::Client);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setKeyboardActivation(true, 12);
+    return button;
+}
+
+TCircle* NovoCirculo(QWidget* parent, QRgb fill, const QString& hint) {
+    auto* circle = new TCircle(parent);
+    circle->setFill(QColor::fromRgba(fill));
+    circle->setStrokeKind(TBrushKind::None);
+    circle->setToolTip(hint);
+    circle->setKeyboardActivation(true, 18);
+    return circle;
+}
+
+// The session's selected company link, as text.
+std::string Campo(store::TQuery& query, const char* name) {
+    return query.active() && !query.eof() ? query.field(name).asString() : std::string();
+}
+
+}  // namespace
 
 TFrmCobranca::TFrmCobranca(QWidget* owner) : TFrmPai(owner) {
     setObjectName(QStringLiteral("FrmCobranca"));
-    QWidget* content = vsScroll->Content();
-    txOla = NewText(content, QString(), 22, palette::Text, true);
-    txOla->setObjectName(QStringLiteral("txOla"));
-    txOla->setWordWrap(true);
-    txEmpresa = NewText(content, QString(), 15, palette::TextMuted);
-    txEmpresa->setObjectName(QStringLiteral("txEmpresa"));
-    txEmpresa->setWordWrap(true);
-    txAviso = NewText(content,
-                      QStringLiteral("A geração de cobranças chega a esta tela na próxima versão. "
-                                     "Até lá, use o ponto de venda."),
-                      14, palette::TextMuted);
-    txAviso->setWordWrap(true);
-    rcBtnSair = NewPanel(content, palette::Brand, 12);
-    rcBtnSair->setObjectName(QStringLiteral("rcBtnSair"));
-    rcBtnSair->setTag(kBrandTag);
-    TText* sair = NewText(rcBtnSair, QStringLiteral("Sair"), 16, palette::Panel, true);
-    sair->setAlign(TAlignLayout::Client);
-    sair->setAttribute(Qt::WA_TransparentForMouseEvents);
-    rcBtnSair->setKeyboardActivation(true, 12);
-    MakeClickable(rcBtnSair, [this](TControl*) { Sair(); });
+    Build();
+}
+
+TFrmCobranca::~TFrmCobranca() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+void TFrmCobranca::Build() {
+    BuildCobranca();
+    BuildRecebimentos();
+    BuildMenu();
+    BuildSelecao();
+    BuildPerfil();
+    lyCobrancas->hide();
+    lyRecebimentos->hide();
+    lySelecaoGenerica->hide();
+    lyPerfil->hide();
     Posicionar();
+}
+
+void TFrmCobranca::BuildCobranca() {
+    lyCobrancas = new TLayout(vsScroll->Content());
+    lyCobrancas->setObjectName(QStringLiteral("lyCobrancas"));
+
+    txEmpresa = NewText(lyCobrancas, QString(), 14, palette::Text, true);
+    txEmpresa->setObjectName(QStringLiteral("txEmpresa"));
+    txEmpresa->setHorzAlign(Qt::AlignLeft);
+    txEmpresa->setWordWrap(true);
+    txFinanceiroConta = NewText(lyCobrancas, QString(), 12, palette::TextMuted);
+    txFinanceiroConta->setHorzAlign(Qt::AlignLeft);
+    txFinanceiroConta->hide();
+
+    lyEmpresaAberta = NewPanel(lyCobrancas, palette::Button, 18);
+    lyEmpresaAberta->setObjectName(QStringLiteral("lyEmpresaAberta"));
+    lyEmpresaAberta->setToolTip(QStringLiteral("Alterar empresa"));
+    lyEmpresaAberta->setKeyboardActivation(true, 18);
+    MakeClickable(lyEmpresaAberta, [this](TControl*) { ListarEmpresa(true); });
+    skSelecaoEmpresa = new TSvgImage(lyEmpresaAberta);
+    skSelecaoEmpresa->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    crPerfil = NovoCirculo(lyCobrancas, palette::Brand, QStringLiteral("Meu perfil"));
+    crPerfil->setObjectName(QStringLiteral("crPerfil"));
+    crPerfil->setTag(kBrandTag);
+    MakeClickable(crPerfil, [this](TControl*) { Perfil(true); });
+    // The user's initial, in the panel's dark colour on the brand's circle.
+    txIniciais = NewText(crPerfil, QString(), 15, palette::Panel, true);
+    txIniciais->setObjectName(QStringLiteral("txIniciais"));
+    txIniciais->setAlign(TAlignLayout::Client);
+    txIniciais->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* gerarAgora = NewText(lyCobrancas, QStringLiteral("Gerar agora"), 13, palette::TextMuted);
+    gerarAgora->setObjectName(QStringLiteral("txGerarAgora"));
+    gerarAgora->setHorzAlign(Qt::AlignLeft);
+    auto* titulo = NewText(lyCobrancas, QStringLiteral("Cobrança por Pix"), 24, palette::Text, true);
+    titulo->setObjectName(QStringLiteral("txCobrancaPix"));
+    titulo->setHorzAlign(Qt::AlignLeft);
+
+    rcCobrancaGerar = NewPanel(lyCobrancas, palette::Panel, 16);
+    rcCobrancaGerar->setObjectName(QStringLiteral("rcCobrancaGerar"));
+    auto* legenda =
+        NewText(rcCobrancaGerar, QStringLiteral("Valor a ser cobrado"), 13, palette::TextMuted, true);
+    legenda->setObjectName(QStringLiteral("txValorLegenda"));
+    legenda->setHorzAlign(Qt::AlignLeft);
+    auto* moeda = NewText(rcCobrancaGerar, QStringLiteral("R$"), 20, palette::Brand, true);
+    moeda->setObjectName(QStringLiteral("txMoeda"));
+    moeda->setTag(kBrandTag);
+    moeda->setHorzAlign(Qt::AlignLeft);
+    edtValor = new QLineEdit(rcCobrancaGerar);
+    edtValor->setObjectName(QStringLiteral("edtValor"));
+    edtValor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtValor->setPlaceholderText(QStringLiteral("0,00"));
+    edtValor->setInputMethodHints(Qt::ImhDigitsOnly);
+    QFont valorFont = DefaultFont(32);
+    valorFont.setBold(true);
+    edtValor->setFont(valorFont);
+    edtValor->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: transparent; color: #FFFFFF; border: none; border-bottom: 2px solid #343E4A;"
+        " padding: 0; } QLineEdit:focus { border-bottom: 2px solid #FED700; }"));
+    edtValor->setText(QStringLiteral("0,00"));
+    connect(edtValor, &QLineEdit::textChanged, this, [this] { edtValorChangeTracking(); });
+    edtValor->installEventFilter(this);
+
+    edtMensagem = TEdit::CreateLabelled(lyCobrancas, QStringLiteral("Mensagem para cobrança"));
+    edtMensagem->setObjectName(QStringLiteral("edtMensagem"));
+    edtMensagem->installEventFilter(this);
+
+    rcBtnGerar =
+        NovoBotao(lyCobrancas, QStringLiteral("Gerar cobrança"), palette::Brand, palette::Panel, kBrandTag);
+    rcBtnGerar->setObjectName(QStringLiteral("rcBtnGerar"));
+    MakeClickable(rcBtnGerar, [this](TControl*) { rcBtnGerarClick(); });
+
+    txRodape =
+        NewText(lyCobrancas, QStringLiteral("© %1").arg(Clock::localNow().year), 11, palette::TextMuted);
+    txRodape->setObjectName(QStringLiteral("txRodape"));
+
+    QWidget::setTabOrder(edtValor, edtMensagem);
+    QWidget::setTabOrder(edtMensagem, rcBtnGerar);
+    QWidget::setTabOrder(rcBtnGerar, lyEmpresaAberta);
+    QWidget::setTabOrder(lyEmpresaAberta, crPerfil);
+}
+
+void TFrmCobranca::BuildRecebimentos() {
+    lyRecebimentos = new TLayout(vsScroll->Content());
+    lyRecebimentos->setObjectName(QStringLiteral("lyRecebimentos"));
+    txRecebimentosTitulo = NewText(lyRecebimentos, QStringLiteral("Movimentações"), 22, palette::Text, true);
+    txRecebimentosTitulo->setHorzAlign(Qt::AlignLeft);
+    txUsuarioSelecionado =
+        NewText(lyRecebimentos, QStringLiteral("Todos os usuários"), 13, palette::TextMuted);
+    txUsuarioSelecionado->setObjectName(QStringLiteral("txUsuarioSelecionado"));
+    txUsuarioSelecionado->setHorzAlign(Qt::AlignLeft);
+    vsCobranca = new TVertScrollBox(lyRecebimentos);
+    vsCobranca->setObjectName(QStringLiteral("vsCobranca"));
+}
+
+void TFrmCobranca::BuildSelecao() {
+    lySelecaoGenerica = new TLayout(vsScroll->Content());
+    lySelecaoGenerica->setObjectName(QStringLiteral("lySelecaoGenerica"));
+    auto* fundo = NewPanel(lySelecaoGenerica, palette::Background, 0);
+    fundo->setStrokeKind(TBrushKind::None);
+    fundo->setAlign(TAlignLayout::Client);
+    crSelecaoGenericaVoltar = NovoCirculo(lySelecaoGenerica, palette::Button, QStringLiteral("Voltar"));
+    crSelecaoGenericaVoltar->setObjectName(QStringLiteral("crSelecaoGenericaVoltar"));
+    MakeClickable(crSelecaoGenericaVoltar, [this](TControl*) { SelecaoGenericaVoltar(); });
+    auto* seta = NewText(crSelecaoGenericaVoltar, QStringLiteral("←"), 18, palette::Text, true);
+    seta->setAlign(TAlignLayout::Client);
+    seta->setAttribute(Qt::WA_TransparentForMouseEvents);
+    txSelecaoInfo = NewText(lySelecaoGenerica, QString(), 17, palette::Text, true);
+    txSelecaoInfo->setObjectName(QStringLiteral("txSelecaoInfo"));
+    txSelecaoInfo->setHorzAlign(Qt::AlignLeft);
+    txSelecaoInfo->setWordWrap(true);
+    vsGenerica = new TVertScrollBox(lySelecaoGenerica);
+    vsGenerica->setObjectName(QStringLiteral("vsGenerica"));
+    rcSelecaoGenericaSelecionar = NovoBotao(lySelecaoGenerica, QStringLiteral("Confirmar seleção"),
+                                            palette::Brand, palette::Panel, kBrandTag);
+    rcSelecaoGenericaSelecionar->setObjectName(QStringLiteral("rcSelecaoGenericaSelecionar"));
+    MakeClickable(rcSelecaoGenericaSelecionar, [this](TControl*) { SelecaoGenericaConfirmar(); });
+}
+
+void TFrmCobranca::BuildPerfil() {
+    lyPerfil = new TLayout(vsScroll->Content());
+    lyPerfil->setObjectName(QStringLiteral("lyPerfil"));
+    auto* fundo = NewPanel(lyPerfil, palette::Panel, 0);
+    fundo->setStrokeKind(TBrushKind::None);
+    fundo->setAlign(TAlignLayout::Client);
+    auto* ola = NewText(lyPerfil, QStringLiteral("Meu perfil"), 13, palette::TextMuted);
+    ola->setObjectName(QStringLiteral("txPerfilLegenda"));
+    ola->setHorzAlign(Qt::AlignLeft);
+    txUsuarioNome = NewText(lyPerfil, QString(), 20, palette::Text, true);
+    txUsuarioNome->setObjectName(QStringLiteral("txUsuarioNome"));
+    txUsuarioNome->setHorzAlign(Qt::AlignLeft);
+    txUsuarioNome->setWordWrap(true);
+    crPerfilFechar = NovoCirculo(lyPerfil, palette::Brand, QStringLiteral("Fechar"));
+    crPerfilFechar->setObjectName(QStringLiteral("crPerfilFechar"));
+    crPerfilFechar->setTag(kBrandTag);
+    MakeClickable(crPerfilFechar, [this](TControl*) { Perfil(false); });
+    auto* x = NewText(crPerfilFechar, QStringLiteral("✕"), 16, palette::Panel, true);
+    x->setAlign(TAlignLayout::Client);
+    x->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rcEditarPerfil =
+        NovoBotao(lyPerfil, QStringLiteral("Editar meu perfil"), palette::Button, palette::Text, 0);
+    rcEditarPerfil->setObjectName(QStringLiteral("rcEditarPerfil"));
+    MakeClickable(rcEditarPerfil, [this](TControl*) { rcEditarPerfilClick(); });
+    rcEditarPainelAdm =
+        NovoBotao(lyPerfil, QStringLiteral("Painel administrativo"), palette::Button, palette::Text, 0);
+    rcEditarPainelAdm->setObjectName(QStringLiteral("rcEditarPainelAdm"));
+    // The administrative panel has no page of its own on the front end: it opens the profile's.
+    MakeClickable(rcEditarPainelAdm, [this](TControl*) { rcEditarPerfilClick(); });
+    rcVerExtrato =
+        NovoBotao(lyPerfil, QStringLiteral("Ver extrato da conta"), palette::Button, palette::Text, 0);
+    rcVerExtrato->setObjectName(QStringLiteral("rcVerExtrato"));
+    MakeClickable(rcVerExtrato, [this](TControl*) { rcVerExtratoClick(); });
+    rcDeslogar = NovoBotao(lyPerfil, QStringLiteral("Deslogar do aplicativo"), 0xFF2A1618, 0xFFFF6B66, 0);
+    rcDeslogar->setObjectName(QStringLiteral("rcDeslogar"));
+    rcDeslogar->setStroke(QColor::fromRgba(palette::Danger));
+    rcDeslogar->setStrokeKind(TBrushKind::Solid);
+    MakeClickable(rcDeslogar, [this](TControl*) { Deslogar(); });
+}
+
+void TFrmCobranca::BuildMenu() {
+    lyMenu = NewPanel(vsScroll->Content(), palette::Panel, 0);
+    lyMenu->setObjectName(QStringLiteral("lyMenu"));
+    lyMenu->setStrokeKind(TBrushKind::None);
+    const auto aba = [this](const QString& caption, TSvgImage** icon) {
+        auto* tab = new TLayout(lyMenu);
+        tab->setKeyboardActivation(true, 10);
+        *icon = new TSvgImage(tab);
+        (*icon)->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* text = NewText(tab, caption, 11, palette::Text, true);
+        text->setObjectName(QStringLiteral("txAba"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return tab;
+    };
+    lyMenCobranca = aba(QStringLiteral("Cobrança"), &skMoney);
+    lyMenCobranca->setObjectName(QStringLiteral("lyMenCobranca"));
+    MakeClickable(lyMenCobranca, [this](TControl*) { AtivarMenu(TMenu::cmCobranca); });
+    lyMenRecebimentos = aba(QStringLiteral("Movimentações"), &skMovimentacoes);
+    lyMenRecebimentos->setObjectName(QStringLiteral("lyMenRecebimentos"));
+    MakeClickable(lyMenRecebimentos, [this](TControl*) { AtivarMenu(TMenu::cmRecebimento); });
+    liMenuEfeito = NewPanel(lyMenu, palette::Brand, 1.5);
+    liMenuEfeito->setObjectName(QStringLiteral("liMenuEfeito"));
+    liMenuEfeito->setTag(kBrandTag);
+    liMenuEfeito->hide();
 }
 
 void TFrmCobranca::resizeEvent(QResizeEvent* event) {
@@ -49,48 +295,724 @@ void TFrmCobranca::Posicionar() {
     const int w = std::max(width(), 1);
     const int h = std::max(height(), 1);
     vsScroll->Content()->resize(w, h);
-    txOla->setGeometry(24, h / 2 - 110, w - 48, 60);
-    txEmpresa->setGeometry(24, h / 2 - 50, w - 48, 44);
-    txAviso->setGeometry(24, h / 2 + 10, w - 48, 60);
-    rcBtnSair->setGeometry(24, h - 92, w - 48, 48);
+    const int area = h - kMenuAltura;
+    const int cw = w - 2 * kMargem;
+
+    // The bottom menu and its two tabs.
+    lyMenu->setGeometry(0, area, w, kMenuAltura);
+    for (TLayout* tab : {lyMenCobranca, lyMenRecebimentos}) {
+        const int x = tab == lyMenCobranca ? 0 : w / 2;
+        tab->setGeometry(x, 3, w / 2, kMenuAltura - 3);
+        auto* icon = tab == lyMenCobranca ? skMoney : skMovimentacoes;
+        icon->setGeometry(w / 4 - 12, 8, 24, 24);
+        if (auto* text = tab->findChild<TText*>(QStringLiteral("txAba"))) {
+            text->setGeometry(0, 34, w / 2, 18);
+        }
+    }
+    liMenuEfeito->setGeometry(liMenuEfeito->x(), 0, w / 2, 3);
+
+    // The charge.
+    if (tagCobranca_ != 77 || lyCobrancas->isVisible()) {
+        lyCobrancas->setGeometry(lyCobrancas->x() > 0 ? lyCobrancas->x() : 0, tagCobranca_ == 0 ? h + 20 : 0,
+                                 w, area);
+    }
+    const int botoes = 2 * 40 + 8;
+    txEmpresa->setGeometry(kMargem, 14, cw - botoes - 8, 40);
+    lyEmpresaAberta->setGeometry(w - kMargem - botoes, 16, 36, 36);
+    skSelecaoEmpresa->setGeometry(7, 7, 22, 22);
+    crPerfil->setGeometry(w - kMargem - 36, 16, 36, 36);
+    if (auto* t = lyCobrancas->findChild<TText*>(QStringLiteral("txGerarAgora"))) {
+        t->setGeometry(kMargem, 74, cw, 20);
+    }
+    if (auto* t = lyCobrancas->findChild<TText*>(QStringLiteral("txCobrancaPix"))) {
+        t->setGeometry(kMargem, 94, cw, 34);
+    }
+    rcCobrancaGerar->setGeometry(kMargem, 140, cw, 112);
+    if (auto* t = rcCobrancaGerar->findChild<TText*>(QStringLiteral("txValorLegenda"))) {
+        t->setGeometry(18, 12, cw - 36, 20);
+    }
+    if (auto* t = rcCobrancaGerar->findChild<TText*>(QStringLiteral("txMoeda"))) {
+        t->setGeometry(18, 56, 40, 40);
+    }
+    edtValor->setGeometry(58, 46, cw - 76, 54);
+    edtMensagem->setBoxGeometry(kMargem, 298, cw, 44);
+    rcBtnGerar->setGeometry(kMargem, 362, cw, 52);
+    txRodape->setGeometry(0, area - 30, w, 20);
+
+    // The history.
+    lyRecebimentos->setGeometry(lyRecebimentos->x(), lyRecebimentos->y(), w, area);
+    txRecebimentosTitulo->setGeometry(kMargem, 14, cw, 32);
+    txUsuarioSelecionado->setGeometry(kMargem, 48, cw, 20);
+    vsCobranca->setGeometry(8, 76, w - 16, area - 84);
+
+    // The selection panel covers the whole screen.
+    lySelecaoGenerica->setGeometry(0, selecaoVisivel_ ? 0 : h + 20, w, h);
+    crSelecaoGenericaVoltar->setGeometry(kMargem, 18, 36, 36);
+    txSelecaoInfo->setGeometry(kMargem + 48, 14, cw - 48, 44);
+    vsGenerica->setGeometry(12, 70, w - 24, h - 70 - 84);
+    rcSelecaoGenericaSelecionar->setGeometry(kMargem, h - 72, cw, 52);
+
+    // The profile panel.
+    lyPerfil->setGeometry(0, perfilVisivel_ ? 0 : h + 20, w, h);
+    if (auto* t = lyPerfil->findChild<TText*>(QStringLiteral("txPerfilLegenda"))) {
+        t->setGeometry(kMargem, 24, cw - 48, 20);
+    }
+    txUsuarioNome->setGeometry(kMargem, 44, cw - 48, 56);
+    crPerfilFechar->setGeometry(w - kMargem - 36, 22, 36, 36);
+    int y = 120;
+    for (TRectangle* button : {rcEditarPerfil, rcEditarPainelAdm, rcVerExtrato}) {
+        button->setGeometry(kMargem, y, cw, 48);
+        if (!button->isHidden()) {
+            y += 60;
+        }
+    }
+    rcDeslogar->setGeometry(kMargem, h - 72, cw, 52);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entering
+
+void TFrmCobranca::setParams(const json::Value& params) {
+    TFrmPai::setParams(params);
+    for (TLayout* panel : {lyCobrancas, lyRecebimentos, lySelecaoGenerica, lyPerfil}) {
+        panel->move(width(), panel->y());
+    }
+}
+
+void TFrmCobranca::LoadLayout() {
+    TFrmPai::LoadLayout();
+    const std::string cor = Dm ? Dm->CorPrimariaOriginal() : TDm::kDefaultColor;
+    LoadSVGImage(skSelecaoEmpresa, "ico-selecao-empresa-white.svg", cor);
+    LoadSVGImage(skMoney, "ico-money-black.svg", cor);
+    LoadSVGImage(skMovimentacoes, "ico-movimentacoes-black.svg", cor);
+    const QColor marca = BrandColorToApply();
+    edtMensagem->setAccentColor(marca);
+    const QColor accent = marca.isValid() ? marca : QColor::fromRgba(palette::Brand);
+    edtValor->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: #FFFFFF; border: none;"
+                       " border-bottom: 2px solid #343E4A; padding: 0; }"
+                       " QLineEdit:focus { border-bottom: 2px solid %1; }")
+            .arg(accent.name()));
 }
 
 void TFrmCobranca::FrameEnter() {
     TFrmPai::FrameEnter();
-    saindo_ = false;
-    QString nome;
-    QString empresa;
-    if (Dm != nullptr) {
-        store::TQuery& usuario = Dm->qrUsuario();
-        if (usuario.active() && !usuario.eof()) {
-            nome = QString::fromStdString(usuario.field("usu_nome").asString());
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+    if (primeiraVez_) {
+        primeiraVez_ = false;
+        listGenerica_ = new TControllerVertScrollBox(vsGenerica, this);
+        listGenerica_->OnItemActivated = [this](TFrmCardPai*) { SelecaoGenericaConfirmar(); };
+        listCobrancas_ = new TControllerVertScrollBox(vsCobranca, this);
+    }
+    if (!menu_) {
+        menu_ = TMenu::cmNone;
+        store::TQuery& contas = Dm->qrFinanceiroConta();
+        if (!contas.active()) {
+            try {
+                contas.open();
+            } catch (...) {
+                log::CaughtException("the selected account's query");
+            }
         }
-        store::TQuery& link = Dm->qrUsuarioEmpresa();
-        if (link.active() && !link.eof()) {
-            empresa = QString::fromStdString(link.field("emp_nome_fantasia").asString());
+        if (Dm->qrUsuarioEmpresa().active() && !Dm->qrUsuarioEmpresa().eof() && contas.active() &&
+            !contas.eof()) {
+            AtivarMenu(TMenu::cmCobranca);
+        } else {
+            tagCobranca_ = 0;
+            ListarEmpresa(false);
         }
     }
-    txOla->setText(nome.isEmpty() ? QStringLiteral("Olá!") : QStringLiteral("Olá, %1!").arg(nome));
-    txEmpresa->setText(empresa);
-    rcBtnSair->setFocus(Qt::OtherFocusReason);
+    if (edtValor->isVisible()) {
+        edtValor->setText(QStringLiteral("0,00"));
+    }
 }
 
-void TFrmCobranca::Sair() {
+void TFrmCobranca::FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) {
+    TFrmPai::FrameKeyUp(sender, key, keyChar, shift);
+    // Esc on the desktop is the back key: it closes the panel on top.
+    if (key != vk::HardwareBack && key != vk::Escape) {
+        return;
+    }
+    if (perfilVisivel_ || selecaoVisivel_ || MenuAtivo() == TMenu::cmRecebimento) {
+        FecharPainelDeCima();
+        key = 0;
+    } else if (tagCobranca_ == 1) {
+        key = 0;  // the charge panel is the bottom of this screen
+    }
+}
+
+void TFrmCobranca::FecharPainelDeCima() {
+    if (perfilVisivel_) {
+        Perfil(false);
+    } else if (selecaoVisivel_) {
+        SelecaoGenericaVoltar();
+    } else if (MenuAtivo() == TMenu::cmRecebimento) {
+        AtivarMenu(TMenu::cmCobranca);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tabs and panels
+
+void TFrmCobranca::AtivarMenu(TMenu tab) {
+    if (tab == TMenu::cmNone || (menu_ && *menu_ == tab)) {
+        return;
+    }
+    const bool primeira = !menu_ || *menu_ == TMenu::cmNone;
+    liMenuEfeito->show();
+    lyMenCobranca->setOpacity(0.5);
+    lyMenRecebimentos->setOpacity(0.5);
+    lyCobrancas->setEnabled(true);
+    Perfil(false);
+    TLayout* destino = tab == TMenu::cmCobranca ? lyMenCobranca : lyMenRecebimentos;
+    if (primeira) {
+        liMenuEfeito->move(destino->x(), 0);
+    } else {
+        AnimateFloat(liMenuEfeito, "X", destino->x(), kPainelMs / 1000.0, TAnimationType::In,
+                     TInterpolationType::Back);
+    }
+    destino->setOpacity(1.0);
+    Cobranca(tab == TMenu::cmCobranca);
+    Recebimentos(tab == TMenu::cmRecebimento);
+    menu_ = tab;
+    if (tab == TMenu::cmCobranca) {
+        FocarValor();
+    }
+}
+
+void TFrmCobranca::MostrarEmpresa() {
+    store::TQuery& link = Dm->qrUsuarioEmpresa();
+    store::TQuery& conta = Dm->qrFinanceiroConta();
+    txEmpresa->setTagString(QString::fromStdString(Campo(link, "emp_idpk")));
+    QString texto = QString::fromStdString(Campo(link, "emp_nome_razaosocial"));
+    const std::string descricao = Campo(conta, "fco_descricao");
+    if (!IsBlank(descricao)) {
+        texto += QStringLiteral(" - (") + QString::fromStdString(descricao) + QStringLiteral(")");
+        txFinanceiroConta->setText(QString::fromStdString(descricao));
+    }
+    txEmpresa->setText(texto);
+    const QString nome = QString::fromStdString(Campo(Dm->qrUsuario(), "usu_nome")).trimmed();
+    txIniciais->setText(nome.isEmpty() ? QString() : nome.left(1).toUpper());
+}
+
+void TFrmCobranca::Cobranca(bool visible) {
+    if (!visible) {
+        tagCobranca_ = tagCobranca_ == 77 ? 77 : 0;
+        lyCobrancas->move(0, height() + 20);
+        lyCobrancas->hide();
+        lyCobrancas->lower();
+        return;
+    }
+    if (tagCobranca_ == 1 && lyCobrancas->isVisible()) {
+        return;
+    }
+    MostrarEmpresa();
+    const int area = height() - kMenuAltura;
+    lyCobrancas->show();
+    lyCobrancas->raise();
+    lyMenu->raise();
+    if (tagCobranca_ == 77) {
+        // The first time it slides in from the right.
+        lyCobrancas->setGeometry(width(), 0, width(), area);
+        AnimateFloat(lyCobrancas, "X", 0, kPainelMs / 1000.0, TAnimationType::InOut,
+                     TInterpolationType::Back);
+    } else {
+        lyCobrancas->setGeometry(0, 0, width(), area);
+    }
+    tagCobranca_ = 1;
+}
+
+void TFrmCobranca::Recebimentos(bool visible) {
+    if (!visible) {
+        lyRecebimentos->move(0, height() + 20);
+        lyRecebimentos->hide();
+        return;
+    }
+    lyRecebimentos->setGeometry(0, 0, width(), height() - kMenuAltura);
+    lyRecebimentos->show();
+    lyRecebimentos->raise();
+    lyMenu->raise();
+}
+
+void TFrmCobranca::FocarValor() {
+    if (isVisible() && lyCobrancas->isVisible() && !selecaoVisivel_ && !perfilVisivel_) {
+        edtValor->setFocus(Qt::OtherFocusReason);
+        edtValor->setCursorPosition(edtValor->text().size());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The amount and the charge
+
+void TFrmCobranca::edtValorChangeTracking() {
+    std::string digitos = OnlyNumbers(edtValor->text().toStdString());
+    // Leading zeros carry nothing; the cap keeps every amount exact in cents.
+    digitos.erase(0, std::min(digitos.find_first_not_of('0'), digitos.size()));
+    const std::string anteriores = OnlyNumbers(edtValor->property("anterior").toString().toStdString());
+    if (static_cast<int>(digitos.size()) > kMaxDigitos) {
+        digitos = anteriores;
+        digitos.erase(0, std::min(digitos.find_first_not_of('0'), digitos.size()));
+    }
+    const double valor = digitos.empty() ? 0.0 : std::stod(digitos) / 100.0;
+    const QString texto = QString::fromStdString(FormatMoney(valor));
+    edtValor->setProperty("anterior", texto);
+    if (edtValor->text() != texto) {
+        const QSignalBlocker blocker(edtValor);
+        edtValor->setText(texto);
+    }
+    edtValor->setCursorPosition(texto.size());
+}
+
+void TFrmCobranca::rcBtnGerarClick() {
+    if (gerando_ || Dm == nullptr) {
+        return;  // one charge per press, however often the button or Enter is pressed
+    }
+    QString digits = edtValor->text();
+    digits.remove(QLatin1Char('.'));
+    const double valor = ParseDecimalBr(digits.toStdString()).value_or(0.0);
+    if (valor <= 0) {
+        TMsg::New()->setIconType(miWarning)->setMessageText(QString::fromUtf8(kValorZero))->Show();
+        return;
+    }
+    // Everything the task needs is read here, on the interface thread.
+    const std::string mensagem = edtMensagem->text().toStdString();
+    const std::string empresa = Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk");
+    const std::string filial = Campo(Dm->qrUsuarioEmpresa(), "use_filial_idpk");
+    const std::string vinculo = Campo(Dm->qrUsuarioEmpresa(), "use_idpk");
+    const std::string conta = Campo(Dm->qrFinanceiroConta(), "fco_idpk");
+    const fs::path qrCode = fs::path(DocumentsFolder()) / "QRCode.png";
+
+    gerando_ = true;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+    Dm->wait->open(this, QStringLiteral("Gerando cobrança"));
+
+    struct Resultado {
+        bool respondeu = false;
+        std::string mensagem;
+        std::optional<json::Value> params;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    QPointer<TFrmCobranca> self(this);
+    TMyThread::Anonymous(
+        [resultado, valor, mensagem, empresa, filial, vinculo, conta, qrCode] {
+            using namespace talvenor::api;
+            // This device's push registration for the company link, when there is one.
+            std::string token;
+            std::string aplicativo;
+            const auto push = Dm->AbrirQuery(nullptr, "");
+            push->setSql(
+                "select uep_token, uep_aplicativo_idpk from usuario_empresa_push_notification "
+                "where (uep_usuario_empresa_idpk = :use_idpk)");
+            push->setParam("use_idpk", vinculo);
+            push->open();
+            if (!push->eof()) {
+                token = push->field("uep_token").asString();
+                aplicativo = push->field("uep_aplicativo_idpk").asString();
+            }
+            auto registro =
+                TFinanceiroMovimentoPix::New()->setPixTipo("I")->setValor(valor)->setDescricao(mensagem);
+            if (!conta.empty()) {
+                registro->setFinanceiroContaIdpk2(conta);
+            }
+            registro->setPushNotificationToken(token)->setPushNotificationAplicativoIdpk(aplicativo);
+            const auto params = TFinanceiroMovimentoPixInstantaneoPost::New()->setEmpresaIdpk(empresa);
+            params->setFilialIdpk(filial);
+            params->setGerarLinkCompartilhamento(true);
+            params->addFinanceiroMovimentoPix(registro);
+            const auto answer = Dm->api->FinanceiroMovimento().Pix().Post(params);
+            resultado->respondeu = answer != nullptr;
+            if (!answer) {
+                return;
+            }
+            const auto& obj = answer->Obj();
+            if (obj.Status != "sucesso" || obj.Registros.empty()) {
+                resultado->mensagem = obj.Mensagem;
+                return;
+            }
+            const auto& r = obj.Registros.front();
+            std::error_code ec;
+            fs::remove(qrCode, ec);
+            QImage imagem;
+            const bool baixou =
+                !r.Fmp_link_qrcode.empty() && BaixarImagem(r.Fmp_link_qrcode, qrCode, &imagem);
+            json::Value p = json::Value::Object();
+            p.add("tipo", "NOVA_COBRANCA");
+            p.add("fmp_valor", valor);
+            p.add("fmp_idpk", static_cast<int>(r.Fmp_idpk));
+            p.add("fmp_pix_tipo", r.Fmp_pix_tipo);
+            p.add("fmp_link_qrcode", r.Fmp_link_qrcode);
+            if (baixou) {
+                p.add("qrcode_filepath", qrCode.string());
+            }
+            p.add("fmp_hash", r.Fmp_hash);
+            p.add("fmp_link_compartilhamento", r.Fmp_link_compartilhamento);
+            p.add("fmp_descricao", r.Fmp_descricao);
+            resultado->params = std::move(p);
+        },
+        [self, resultado] {
+            if (self) {
+                self->gerando_ = false;
+            }
+            if (Dm != nullptr) {
+                Dm->wait->close();
+            }
+            if (!self) {
+                return;
+            }
+            if (!resultado->params) {
+                self->MostrarErro(resultado->respondeu ? resultado->mensagem : std::string(), kNaoGerada);
+                return;
+            }
+            self->edtValor->setText(QStringLiteral("0,00"));
+            self->edtMensagem->clear();
+            if (TRouteControl* rotas = Rotas()) {
+                auto params = TRouteParams::New();
+                params->SetObj(*resultado->params);
+                rotas->Open("FINANCEIRO/PIX", params, etNone);
+            }
+        });
+}
+
+void TFrmCobranca::MostrarErro(const std::string& mensagem, const char* padrao) {
+    // A refusal without words still says something.
+    const std::string texto = IsBlank(mensagem) ? std::string(padrao) : mensagem;
+    TMsg::New()->setIconType(miError)->setMessageText(QString::fromStdString(texto))->Show();
+}
+
+bool TFrmCobranca::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the amount or the message acts as "Gerar cobrança".
+    if ((watched == edtValor || watched == edtMensagem) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat()) {
+                rcBtnGerarClick();
+            }
+            return true;
+        }
+    }
+    return TFrmPai::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection of company, account and user
+
+void TFrmCobranca::SelecaoGenerica(bool visible) {
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
+        focused->clearFocus();
+    }
+    selecaoVisivel_ = visible;
+    if (visible) {
+        lySelecaoGenerica->setGeometry(0, 0, width(), height());
+        lySelecaoGenerica->show();
+        lySelecaoGenerica->raise();
+        vsGenerica->setFocus(Qt::OtherFocusReason);
+    } else {
+        lySelecaoGenerica->move(0, height() + 20);
+        lySelecaoGenerica->hide();
+        lySelecaoGenerica->lower();
+        FocarValor();
+    }
+}
+
+void TFrmCobranca::ListarEmpresa(bool voltar) {
+    modoSelecao_ = kModoEmpresas;
+    txSelecaoInfo->setText(QStringLiteral("Selecione a empresa que deseja utilizar"));
+    crSelecaoGenericaVoltar->setVisible(voltar);
+    listGenerica_->Clear();
+    vsGenerica->hide();
+    auto empresas = std::make_shared<std::vector<TEmpresaItem>>();
+    auto erro = std::make_shared<std::string>();
+    QPointer<TFrmCobranca> self(this);
+    TMyThread::Anonymous(
+        [empresas, erro] {
+            try {
+                *empresas = ListarEmpresas(*Dm);
+            } catch (const std::exception& e) {
+                *erro = e.what();
+            }
+        },
+        [self, empresas, erro] {
+            if (!self) {
+                return;
+            }
+            self->vsGenerica->show();
+            if (empresas->empty()) {
+                // Nobody may be left on an empty list without a way out.
+                log::Warning("no company to choose: " +
+                             (erro->empty() ? std::string("none in the session") : *erro));
+                TMsg::New()
+                    ->setIconType(miWarning)
+                    ->setMessageText(QString::fromUtf8(kSemEmpresa))
+                    ->setBtnConfirmationClick([self] {
+                        if (self) {
+                            self->Deslogar();
+                        }
+                    })
+                    ->Show();
+                return;
+            }
+            if (empresas->size() == 1) {
+                self->ListarFinanceiroConta();
+                return;
+            }
+            for (const TEmpresaItem& empresa : *empresas) {
+                auto* card = new TFrmCardItemDetail();
+                card->ItemTx->setText(QString::fromStdString(empresa.razaoSocial));
+                card->DetailTx->setText(QString::fromStdString(empresa.documento));
+                card->setTag(static_cast<int>(empresa.useIdpk));
+                card->setTagString(QString::number(empresa.useIdpk));
+                self->listGenerica_->ItemAdd(card);
+            }
+            self->SelecaoGenerica(true);
+        });
+}
+
+void TFrmCobranca::ListarFinanceiroConta() {
+    modoSelecao_ = kModoContas;
+    txSelecaoInfo->setText(QStringLiteral("Selecione a conta financeira desejada"));
+    crSelecaoGenericaVoltar->show();
+    listGenerica_->Clear();
+    Dm->wait->open(this, QStringLiteral("Listando contas"));
+    const std::string empresa = Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk");
+    auto contas = std::make_shared<TListaPlataforma<TContaItem>>();
+    QPointer<TFrmCobranca> self(this);
+    TMyThread::Anonymous(
+        [contas, empresa] { *contas = ListarContas(*Dm, empresa); },
+        [self, contas] {
+            Dm->wait->close();
+            if (!self) {
+                return;
+            }
+            if (!contas->sucesso) {
+                self->MostrarErro(contas->mensagem, "Não foi possível carregar as contas financeiras.");
+                return;
+            }
+            if (contas->itens.size() == 1) {
+                self->ConfirmarContaSelecionada(contas->itens.front());
+                return;
+            }
+            if (contas->itens.empty()) {
+                self->SelecaoGenerica(false);
+                if (self->tagCobranca_ != 1) {
+                    self->AtivarMenu(TMenu::cmCobranca);
+                }
+                return;
+            }
+            for (const TContaItem& conta : contas->itens) {
+                auto* card = new TFrmCardItemDetail();
+                card->ItemTx->setText(QString::fromStdString(conta.descricao));
+                card->DetailTx->setText(QString::fromStdString(conta.TipoTexto()));
+                card->setTag(static_cast<int>(std::strtol(conta.fcoIdpk.c_str(), nullptr, 10)));
+                json::Value record = json::Value::Object();
+                record.add("fco_empresa_idpk", conta.empresaIdpk)
+                    .add("fco_filial_idpk", conta.filialIdpk)
+                    .add("fco_idpk", conta.fcoIdpk)
+                    .add("fco_tipo", conta.tipo)
+                    .add("fco_descricao", conta.descricao);
+                card->setTagString(QString::fromStdString(json::WriteCompact(record)));
+                self->listGenerica_->ItemAdd(card);
+            }
+            self->SelecaoGenerica(true);
+        });
+}
+
+void TFrmCobranca::ListarUsuarios() {
+    modoSelecao_ = kModoUsuarios;
+    txSelecaoInfo->setText(QStringLiteral("Selecione o usuário desejado"));
+    crSelecaoGenericaVoltar->show();
+    listGenerica_->Clear();
+    Dm->wait->open(this, QStringLiteral("Listando usuários"));
+    const std::string empresa = Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk");
+    auto usuarios = std::make_shared<TListaPlataforma<TUsuarioItem>>();
+    QPointer<TFrmCobranca> self(this);
+    TMyThread::Anonymous(
+        [usuarios, empresa] { *usuarios = screens::ListarUsuarios(*Dm, empresa); },
+        [self, usuarios] {
+            Dm->wait->close();
+            if (!self) {
+                return;
+            }
+            if (!usuarios->sucesso) {
+                self->MostrarErro(usuarios->mensagem, "Não foi possível carregar a lista de usuários.");
+                return;
+            }
+            for (const TUsuarioItem& usuario : usuarios->itens) {
+                auto* card = new TFrmCardItemDetail();
+                card->ItemTx->setText(QString::fromStdString(usuario.nome));
+                card->DetailTx->setText(QString::fromStdString(usuario.usuIdpk));
+                card->setTag(static_cast<int>(std::strtol(usuario.usuIdpk.c_str(), nullptr, 10)));
+                card->setTagString(QString::fromStdString(usuario.usuIdpk));
+                self->listGenerica_->ItemAdd(card);
+            }
+            if (usuarios->itens.size() > 1) {
+                self->SelecaoGenerica(true);
+                return;
+            }
+            self->usuarioFiltro_.clear();
+            self->txUsuarioSelecionado->setText(QStringLiteral("Todos os usuários"));
+        });
+}
+
+void TFrmCobranca::SelecaoGenericaConfirmar() {
+    TFrmCardPai* selecionado = listGenerica_->Selected();
+    if (selecionado == nullptr) {
+        return;
+    }
+    if (modoSelecao_ == kModoEmpresas) {
+        const std::int64_t vinculo = selecionado->Tag();
+        auto erro = std::make_shared<std::string>();
+        QPointer<TFrmCobranca> self(this);
+        TMyThread::Anonymous(
+            [vinculo, erro] {
+                try {
+                    ConfirmarEmpresa(*Dm, vinculo);
+                } catch (const std::exception& e) {
+                    *erro = e.what();
+                }
+            },
+            [self, erro] {
+                if (!self) {
+                    return;
+                }
+                if (!erro->empty()) {
+                    self->MostrarErro(std::string(), kSessaoNaoGravada);
+                    return;
+                }
+                self->ListarFinanceiroConta();
+            });
+        return;
+    }
+    if (modoSelecao_ == kModoContas) {
+        const auto record = json::Parse(selecionado->TagString().toStdString());
+        if (!record) {
+            return;
+        }
+        TContaItem conta;
+        conta.fcoIdpk = JsonGetString(&*record, "fco_idpk");
+        conta.empresaIdpk = JsonGetString(&*record, "fco_empresa_idpk");
+        conta.filialIdpk = JsonGetString(&*record, "fco_filial_idpk");
+        conta.tipo = JsonGetString(&*record, "fco_tipo");
+        conta.descricao = JsonGetString(&*record, "fco_descricao");
+        ConfirmarContaSelecionada(conta);
+        return;
+    }
+    if (modoSelecao_ == kModoUsuarios) {
+        usuarioFiltro_ = selecionado->TagString().toStdString();
+        auto* card = qobject_cast<TFrmCardItemDetail*>(selecionado);
+        txUsuarioSelecionado->setText(usuarioFiltro_.empty() || card == nullptr
+                                          ? QStringLiteral("Todos os usuários")
+                                          : card->ItemTx->Text());
+        SelecaoGenericaVoltar();
+    }
+}
+
+void TFrmCobranca::ConfirmarContaSelecionada(const TContaItem& conta) {
+    auto erro = std::make_shared<std::string>();
+    QPointer<TFrmCobranca> self(this);
+    TMyThread::Anonymous(
+        [conta, erro] {
+            try {
+                ConfirmarConta(*Dm, conta);
+            } catch (const std::exception& e) {
+                *erro = e.what();
+            }
+        },
+        [self, erro] {
+            if (!self) {
+                return;
+            }
+            if (!erro->empty()) {
+                self->MostrarErro(std::string(), kSessaoNaoGravada);
+                return;
+            }
+            self->MostrarEmpresa();
+            self->SelecaoGenericaVoltar();
+        });
+}
+
+void TFrmCobranca::SelecaoGenericaVoltar() {
+    SelecaoGenerica(false);
+    if (MenuAtivo() == TMenu::cmNone && tagCobranca_ != 1) {
+        AtivarMenu(TMenu::cmCobranca);
+    } else if (MenuAtivo() == TMenu::cmCobranca) {
+        MostrarEmpresa();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Profile
+
+void TFrmCobranca::Perfil(bool visible) {
+    if (!visible) {
+        if (!perfilVisivel_) {
+            return;
+        }
+        perfilVisivel_ = false;
+        lyCobrancas->setEnabled(true);
+        QPropertyAnimation* down =
+            AnimateFloat(lyPerfil, "Y", height() + 20, 0.2, TAnimationType::Out, TInterpolationType::Linear);
+        connect(down, &QAbstractAnimation::finished, lyPerfil, [this] {
+            if (!perfilVisivel_) {
+                lyPerfil->hide();
+            }
+        });
+        FocarValor();
+        return;
+    }
+    if (perfilVisivel_ || Dm == nullptr) {
+        return;
+    }
+    perfilVisivel_ = true;
+    lyCobrancas->setEnabled(false);
+    const bool administrador = TemPermissaoAdministrativa(*Dm);
+    rcEditarPainelAdm->setVisible(administrador);
+    rcVerExtrato->setVisible(administrador);
+    txUsuarioNome->setText(QString::fromStdString(Campo(Dm->qrUsuario(), "usu_nome")));
+    Posicionar();
+    lyPerfil->setGeometry(0, height() + 20, width(), height());
+    lyPerfil->show();
+    lyPerfil->raise();
+    AnimateFloat(lyPerfil, "Y", 0, 0.2, TAnimationType::In, TInterpolationType::Linear);
+    rcEditarPerfil->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmCobranca::rcEditarPerfilClick() {
+    if (TRouteControl* rotas = Rotas(); rotas && Dm) {
+        rotas->Open("APPLICATION/BROWSER", TRouteParams::New()->AddPair("url", LinkPerfil(*Dm)),
+                    etBottomToTop);
+    }
+}
+
+void TFrmCobranca::rcVerExtratoClick() {
+    if (TRouteControl* rotas = Rotas(); rotas && Dm) {
+        rotas->Open("APPLICATION/BROWSER", TRouteParams::New()->AddPair("url", LinkExtrato(*Dm)),
+                    etBottomToTop);
+    }
+}
+
+void TFrmCobranca::Deslogar() {
     if (saindo_ || Dm == nullptr) {
         return;
     }
     saindo_ = true;
-    Dm->wait->open(this, QStringLiteral("Saindo..."));
+    Dm->wait->open(this, QStringLiteral("Encerrando..."));
     auto email = std::make_shared<std::string>();
     TMyThread::Anonymous(
         [email] { *email = EncerrarSessao(*Dm); },
         [email] {
             Dm->wait->close();
-            if (TFormPai* window = MainWindow(); window && window->route) {
-                window->route->Open("LOGIN/ABERTURA",
-                                    TRouteParams::New()->AddPair("tipo", "LOGAR")->AddPair("usuario", *email),
-                                    etNone);
+            TRouteControl* rotas = Rotas();
+            if (rotas == nullptr) {
+                return;
             }
+            rotas->Open("LOGIN/ABERTURA",
+                        TRouteParams::New()->AddPair("tipo", "LOGAR")->AddPair("usuario", *email), etNone);
+            // The next login builds this screen again from its own session.
+            rotas->Clear("FINANCEIRO/COBRANCA");
         });
 }
 

@@ -1,32 +1,147 @@
-// The charge screen (route "FINANCEIRO/COBRANCA", the main form): for now the signed-in user, the
-// selected company and the way out; the charge entry, history and selection panels come next.
+// The charge screen (route "FINANCEIRO/COBRANCA", the main form): the operator types an amount and
+// a message and gets a PIX charge, then the PIX screen shows it. Four panels slide over each other:
+// the charge itself, the history of charges, the selection of company, account or user, and the
+// profile with its links and the logout; a bottom menu switches between charge and history.
+//
+// The screen is set up from the session when it is first entered; a logout makes the route forget
+// it, so the next user's login builds it again from that user's session.
 #pragma once
 
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "screens/selecao.h"
 #include "shell/frame_pai.h"
 
+class QLineEdit;
+
+namespace quenbal::shell {
+class TEdit;
+}
+
 namespace quenbal::screens {
+
+class TControllerVertScrollBox;
+class TFrmCardPai;
 
 class TFrmCobranca : public shell::TFrmPai {
     Q_OBJECT
   public:
+    enum class TMenu { cmNone, cmCobranca, cmRecebimento };
+    static constexpr int kMenuAltura = 60;
+    static constexpr int kPainelMs = 300;
+    // The largest amount the entry takes: 11 digits, 999.999.999,99, so it always round-trips in
+    // cents.
+    static constexpr int kMaxDigitos = 11;
+
     explicit TFrmCobranca(QWidget* owner = nullptr);
+    ~TFrmCobranca() override;
 
+    void setParams(const json::Value& params) override;
+    void LoadLayout() override;
     void FrameEnter() override;
-    // Ends the session (platform, push registrations, local tables) on a background task, then
-    // returns to the login screen with the e-mail filled in.
-    void Sair();
+    void FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) override;
 
-    shell::TText* txOla = nullptr;
+    // ---- The charge ----
+    void AtivarMenu(TMenu tab);
+    TMenu MenuAtivo() const { return menu_ ? *menu_ : TMenu::cmNone; }
+    void Cobranca(bool visible);
+    void Recebimentos(bool visible);
+    // The amount box's rule: its digits are cents, shown "###,###,##0.00".
+    void edtValorChangeTracking();
+    void rcBtnGerarClick();
+    bool Gerando() const { return gerando_; }
+
+    // ---- Selection ----
+    void ListarEmpresa(bool voltar);
+    void ListarFinanceiroConta();
+    void ListarUsuarios();
+    void SelecaoGenerica(bool visible);
+    void SelecaoGenericaConfirmar();
+    void SelecaoGenericaVoltar();
+    std::string ModoSelecao() const { return modoSelecao_; }
+    TControllerVertScrollBox* listGenerica() const { return listGenerica_; }
+
+    // ---- Profile ----
+    void Perfil(bool visible);
+    void Deslogar();
+    void rcEditarPerfilClick();
+    void rcVerExtratoClick();
+
+    // The history's user filter: "" for all users.
+    std::string UsuarioFiltro() const { return usuarioFiltro_; }
+
+    // Elements, by their design names.
+    shell::TLayout* lyCobrancas = nullptr;
     shell::TText* txEmpresa = nullptr;
-    shell::TText* txAviso = nullptr;
-    shell::TRectangle* rcBtnSair = nullptr;
+    shell::TText* txFinanceiroConta = nullptr;
+    shell::TRectangle* lyEmpresaAberta = nullptr;
+    shell::TSvgImage* skSelecaoEmpresa = nullptr;
+    shell::TCircle* crPerfil = nullptr;
+    shell::TText* txIniciais = nullptr;
+    shell::TRectangle* rcCobrancaGerar = nullptr;
+    QLineEdit* edtValor = nullptr;
+    shell::TEdit* edtMensagem = nullptr;
+    shell::TRectangle* rcBtnGerar = nullptr;
+    shell::TText* txRodape = nullptr;
+
+    shell::TLayout* lyRecebimentos = nullptr;
+    shell::TText* txRecebimentosTitulo = nullptr;
+    shell::TText* txUsuarioSelecionado = nullptr;
+    shell::TVertScrollBox* vsCobranca = nullptr;
+
+    shell::TLayout* lySelecaoGenerica = nullptr;
+    shell::TCircle* crSelecaoGenericaVoltar = nullptr;
+    shell::TText* txSelecaoInfo = nullptr;
+    shell::TVertScrollBox* vsGenerica = nullptr;
+    shell::TRectangle* rcSelecaoGenericaSelecionar = nullptr;
+
+    shell::TLayout* lyPerfil = nullptr;
+    shell::TText* txUsuarioNome = nullptr;
+    shell::TCircle* crPerfilFechar = nullptr;
+    shell::TRectangle* rcEditarPerfil = nullptr;
+    shell::TRectangle* rcDeslogar = nullptr;
+    shell::TRectangle* rcEditarPainelAdm = nullptr;
+    shell::TRectangle* rcVerExtrato = nullptr;
+
+    shell::TRectangle* lyMenu = nullptr;
+    shell::TLayout* lyMenCobranca = nullptr;
+    shell::TLayout* lyMenRecebimentos = nullptr;
+    shell::TSvgImage* skMoney = nullptr;
+    shell::TSvgImage* skMovimentacoes = nullptr;
+    shell::TRectangle* liMenuEfeito = nullptr;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void Build();
+    void BuildCobranca();
+    void BuildRecebimentos();
+    void BuildSelecao();
+    void BuildPerfil();
+    void BuildMenu();
     void Posicionar();
+    void MostrarEmpresa();
+    void MostrarErro(const std::string& mensagem, const char* padrao);
+    void ConfirmarContaSelecionada(const TContaItem& conta);
+    void FecharPainelDeCima();
+    void FocarValor();
+
+    std::optional<TMenu> menu_;
+    TControllerVertScrollBox* listGenerica_ = nullptr;
+    TControllerVertScrollBox* listCobrancas_ = nullptr;
+    std::string modoSelecao_;
+    std::string usuarioFiltro_;
+    bool gerando_ = false;
     bool saindo_ = false;
+    bool primeiraVez_ = true;
+    bool selecaoVisivel_ = false;
+    bool perfilVisivel_ = false;
+    int tagCobranca_ = 77;  // 77: never shown; 1 shown; 0 hidden
 };
 
 }  // namespace quenbal::screens

@@ -119,10 +119,11 @@ std::string EncerrarSessao(TDm& dm) {
     if (dm.qrUsuario().active() && !dm.qrUsuario().eof()) {
         email = dm.qrUsuario().field("usu_email").asString();
     }
+    // The registrations go first: removing them needs the session's token, which Logof ends.
+    push::PushNotificationRemoverServidor(dm);
     if (dm.api) {
         dm.api->Login().Logof();
     }
-    push::PushNotificationRemoverServidor(dm);
     try {
         dm.DatabaseClear();
     } catch (...) {

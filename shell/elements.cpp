@@ -720,7 +720,34 @@ qreal TVertScrollBox::ViewportPositionY() const {
 void TVertScrollBox::ScrollTo(qreal y) {
     const int maxOffset = std::max(0, content_->height() - height());
     const int offset = std::clamp(static_cast<int>(std::lround(y)), 0, maxOffset);
+    const bool moved = offset != -content_->y();
     content_->move(0, -offset);
+    if (moved) {
+        emit viewportChanged();
+    }
+}
+
+qreal TVertScrollBox::ScrollRange() const {
+    return std::max(0, content_->height() - height());
+}
+
+qreal TVertScrollBox::ScrollRelative() const {
+    const qreal range = ScrollRange();
+    return range > 0 ? ScrollValue() / range : 0.0;
+}
+
+void TVertScrollBox::BeginUpdate() {
+    if (updateDepth_++ == 0) {
+        setUpdatesEnabled(false);
+    }
+}
+
+void TVertScrollBox::EndUpdate() {
+    if (updateDepth_ == 0 || --updateDepth_ > 0) {
+        return;
+    }
+    UpdateContentSize();
+    setUpdatesEnabled(true);
 }
 
 void TVertScrollBox::UpdateContentSize() {

@@ -319,9 +319,26 @@ class TVertScrollBox : public TControl {
     explicit TVertScrollBox(QWidget* parent = nullptr);
     TLayout* Content() const { return content_; }
     qreal ViewportPositionY() const;
+    // Moves the viewport to `y`, kept between 0 and ScrollRange().
     void ScrollTo(qreal y);
-    // Recomputes the content's height from the elements in it.
+    // Recomputes the content's height from the elements in it (the viewport stays inside it).
     void UpdateContentSize();
+
+    // Where the viewport is: its top in the content (ViewportPositionY), how far it can go (the
+    // content's height minus the box's, 0 when the content is shorter), and the first over the
+    // second (0 when it cannot move).
+    qreal ScrollValue() const { return ViewportPositionY(); }
+    qreal ScrollRange() const;
+    qreal ScrollRelative() const;
+
+    // Around mass changes of the content: nothing is painted until the last EndUpdate, which
+    // recomputes the content's size. Calls nest.
+    void BeginUpdate();
+    void EndUpdate();
+
+  signals:
+    // The viewport moved: ScrollTo, the wheel, a drag, or the content shrank under it.
+    void viewportChanged();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -330,6 +347,7 @@ class TVertScrollBox : public TControl {
 
   private:
     TLayout* content_ = nullptr;
+    int updateDepth_ = 0;
     bool dragging_ = false;
     int dragStartY_ = 0;
     qreal dragStartOffset_ = 0;

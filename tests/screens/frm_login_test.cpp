@@ -105,7 +105,7 @@ TEST_F(Login, AfterTheIntroThePanelIsUpAndTheButtonFollowsTheBoxes) {
         EXPECT_EQ(login.rcBtnLogar->isEnabled(), c.enabled) << c.email << " / '" << c.senha << "'";
     }
     // The pictures once the labels have floated up.
-    ASSERT_TRUE(WaitFor([&] { return !::quenbal::test::Animating(login.edtSenha); }));
+    ASSERT_TRUE(WaitFor([&] { return login.edtSenha->PlaceholderLabel()->Y() == shell::TEdit::kFloatY; }));
     Screenshot("login_painel");
 }
 
@@ -222,7 +222,7 @@ TEST_F(Login, TheSameUserKeepsTheChosenCompanyAndLogoutReturnsToTheFilledPanel) 
 
     auto* cobranca = Frame<TFrmCobranca>(kCobranca);
     ASSERT_NE(cobranca, nullptr);
-    cobranca->Sair();
+    cobranca->Deslogar();
     ASSERT_TRUE(WaitForRoute(kLogin));
     EXPECT_TRUE(Rows("select usu_idpk from usuario").empty());
     EXPECT_EQ(login.edtUsuario->text().toStdString(), kCarlos);
@@ -361,7 +361,7 @@ TEST_F(Login, TheBrandColourReachesTheScreen) {
     login.edtUsuario->setText(kAna);
     login.edtSenha->setText(kSenha);
     login.cbLembrarLogin->setChecked(true);
-    ASSERT_TRUE(WaitFor([&] { return !::quenbal::test::Animating(login.edtSenha); }));
+    ASSERT_TRUE(WaitFor([&] { return login.edtSenha->PlaceholderLabel()->Y() == shell::TEdit::kFloatY; }));
     Screenshot("login_marca_1A2B3C");
 }
 

@@ -63,6 +63,9 @@ void ScreensTest::StartDataModule() {
     dm_ = std::make_unique<TDm>(std::move(printers));
     Dm = dm_.get();
     InstallShellServices(false);
+    // The first activation upgrades the local database on a task; tests that reach the session
+    // before any window need it made now (a second upgrade by the window changes nothing).
+    Dm->session->dbStructure.Connect();
 }
 
 void ScreensTest::WriteLayout(const std::string& corPrimaria) {
@@ -111,9 +114,17 @@ fs::path ScreensTest::Screenshot(const std::string& name) const {
 }
 
 void ScreensTest::StopProgram() {
-    // Background tasks hand back to the screens and use the data module: let them finish first.
-    WaitFor([] { return shell::RunningWork() == 0 && SvgDownloadsRunning() == 0; }, 30000);
-    RunQueuedSteps();
+    // Background tasks hand back to the screens and use the data module: let them finish first. A
+    // hand-over may start the next task (company, then accounts, then the choice), so the program is
+    // quiet only when no task runs after the queued hand-overs have run.
+    const auto quiet = [] { return shell::RunningWork() == 0 && SvgDownloadsRunning() == 0; };
+    for (int round = 0; round < 100; ++round) {
+        WaitFor(quiet, 30000);
+        RunQueuedSteps();
+        if (quiet()) {
+            break;
+        }
+    }
     window_.reset();
     Dm = nullptr;
     dm_.reset();

@@ -42,7 +42,8 @@ class ScreensTest : public ::testing::Test {
     static std::vector<sandbox::RecordedRequest> Requests(const std::string& method,
                                                           const std::string& prefix);
 
-    // A new data module on the test's folders (a restart of the program keeps the folders).
+    // A new data module on the test's folders (a restart of the program keeps the folders), with
+    // the local database made as the program's first activation makes it.
     void StartDataModule();
     // Writes the white-label record the data module reads at start (instead of the sandbox's).
     void WriteLayout(const std::string& corPrimaria);
@@ -63,6 +64,9 @@ class ScreensTest : public ::testing::Test {
     ::quenbal::test::ScopedEnv program_{"QUENBAL_PROGRAM_DIR", dir_.path().string()};
     ::quenbal::test::ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "data").string()};
     ::quenbal::test::ScopedEnv cache_{"XDG_CACHE_HOME", (dir_ / "cache").string()};
+    // The Documents folder (the QR image, the PDF receipt) under the test's own home.
+    ::quenbal::test::ScopedEnv home_{"HOME", (dir_ / "home").string()};
+    ::quenbal::test::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
     std::vector<QUrl> opened_;                    // what the system browser or viewer would have opened
     RecordingPrinterService* printer_ = nullptr;  // owned by the data module
     std::unique_ptr<TDm> dm_;

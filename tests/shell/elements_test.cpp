@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QWheelEvent>
+#include <functional>
+#include <vector>
 
 #include "shell/animation.h"
 #include "shell/check_box.h"
@@ -280,6 +283,95 @@ TEST_F(QtTest, KeyboardReachesClickableElementsAndTheCheckBox) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(button, &enter);
     EXPECT_EQ(clicks, 2);
+}
+
+// The scroll box says where its viewport is and tells every move, whatever moved it: ScrollTo, the
+// wheel, a drag, or content that shrank under it. A request that changes nothing is not a move.
+TEST_F(QtTest, ScrollBoxReportsItsViewportAndEveryMove) {
+    TVertScrollBox box;
+    box.resize(300, 200);
+    box.show();
+    auto* tall = new TRectangle(box.Content());
+    tall->setBounds(0, 0, 300, 600);
+    box.UpdateContentSize();
+    int moves = 0;
+    QObject::connect(&box, &TVertScrollBox::viewportChanged, [&moves] { ++moves; });
+
+    const auto wheel = [&box](int notches) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&box, &event);
+    };
+    const auto drag = [&box](int fromY, int toY) {
+        QWidget* content = box.Content();
+        const QPointF start(5, fromY);
+        const QPointF end(5, toY);
+        QMouseEvent press(QEvent::MouseButtonPress, start, start, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(content, &press);
+        QMouseEvent move(QEvent::MouseMove, end, end, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(content, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, end, end, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(content, &release);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        qreal value;
+        qreal range;
+        qreal relative;
+        int moves;  // signals so far
+    };
+    const std::vector<Step> steps = {
+        {"at rest", [] {}, 0, 400, 0, 0},
+        {"ScrollTo", [&box] { box.ScrollTo(100); }, 100, 400, 0.25, 1},
+        {"ScrollTo the same place", [&box] { box.ScrollTo(100.2); }, 100, 400, 0.25, 1},
+        {"ScrollTo past the end", [&box] { box.ScrollTo(1000); }, 400, 400, 1, 2},
+        {"wheel up one notch", [&wheel] { wheel(1); }, 352, 400, 0.88, 3},
+        {"drag down 52 pixels", [&drag] { drag(100, 152); }, 300, 400, 0.75, 4},
+        {"content shrinks under the viewport",
+         [&box, tall] {
+             tall->setHeight(450);
+             box.UpdateContentSize();
+         },
+         250, 250, 1, 5},
+        {"content grows: the viewport stays",
+         [&box, tall] {
+             tall->setHeight(800);
+             box.UpdateContentSize();
+         },
+         250, 600, 250.0 / 600, 5},
+        {"content shorter than the box",
+         [&box, tall] {
+             tall->setHeight(120);
+             box.UpdateContentSize();
+         },
+         0, 0, 0, 6},
+        {"nothing to scroll: ScrollTo stays", [&box] { box.ScrollTo(50); }, 0, 0, 0, 6},
+        {"nothing to scroll: the wheel stays", [&wheel] { wheel(-1); }, 0, 0, 0, 6},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_DOUBLE_EQ(box.ScrollValue(), step.value) << step.what;
+        EXPECT_DOUBLE_EQ(box.ViewportPositionY(), step.value) << step.what;
+        EXPECT_DOUBLE_EQ(box.ScrollRange(), step.range) << step.what;
+        EXPECT_DOUBLE_EQ(box.ScrollRelative(), step.relative) << step.what;
+        EXPECT_EQ(moves, step.moves) << step.what;
+    }
+
+    // Mass changes: nothing painted until the outermost EndUpdate, which sizes the content.
+    box.BeginUpdate();
+    box.BeginUpdate();
+    tall->setHeight(900);
+    EXPECT_FALSE(box.updatesEnabled());
+    box.EndUpdate();
+    EXPECT_FALSE(box.updatesEnabled());
+    box.EndUpdate();
+    EXPECT_TRUE(box.updatesEnabled());
+    EXPECT_DOUBLE_EQ(box.ScrollRange(), 700);
+    box.EndUpdate();  // unbalanced: ignored
+    EXPECT_TRUE(box.updatesEnabled());
 }
 
 }  // namespace

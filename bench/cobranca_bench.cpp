@@ -1,0 +1,220 @@
+// "Gerar cobrança" pressed on the charge screen until the PIX screen is opened with the QR image on
+// disk, against curl doing the same creation and download, side by side in one run against the
+// sandbox platform in-process. Goal: the screen within 100 ms of curl.
+//
+// Both sides send the same creation request with the same token and fetch the same kind of QR
+// image on a fresh connection; the screen also reads its push registration, decodes the image and
+// opens the route. Wall-clock time (the work waits on the network). After the table, a summary
+// line gives both medians and their difference.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "app/data_module.h"
+#include "app/startup.h"
+#include "common/endpoints.h"
+#include "common/folders.h"
+#include "common/json.h"
+#include "common/json_helpers.h"
+#include "sandbox/sandbox_server.h"
+#include "screens/frm_cobranca.h"
+#include "screens/register.h"
+#include "screens/sessao.h"
+#include "shell/form_principal.h"
+#include "shell/frame_registry.h"
+#include "shell/route_controller.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quenbal;
+
+// Stands in for the PIX screen: counts its openings.
+int g_pixAbertas = 0;
+class PixProbe : public shell::TFrmPai {
+  public:
+    using TFrmPai::TFrmPai;
+    void setParams(const json::Value&) override { ++g_pixAbertas; }
+};
+
+struct Ambiente {
+    fs::path pasta;
+    std::unique_ptr<sandbox::SandboxServer> server;
+    std::unique_ptr<TDm> dm;
+    std::unique_ptr<shell::TFormPrincipal> window;
+    screens::TFrmCobranca* tela = nullptr;
+    std::string token;
+    std::string criacaoUrl;
+    std::string criacaoBody;
+};
+
+Ambiente* g = nullptr;
+
+bool Esperar(const std::function<bool()>& condicao, int ms = 20000) {
+    return QTest::qWaitFor(condicao, ms);
+}
+
+std::string Front() {
+    const auto active = g->window->route->ActiveFrame();
+    return active ? active->getRoute() : std::string();
+}
+
+void Preparar() {
+    g = new Ambiente();
+    g->pasta = fs::temp_directory_path() / ("quenbal-bench-" + std::to_string(::getpid()));
+    fs::create_directories(g->pasta);
+    qputenv("QUENBAL_PROGRAM_DIR", g->pasta.string().c_str());
+    qputenv("XDG_DATA_HOME", (g->pasta / "data").string().c_str());
+    qputenv("XDG_CACHE_HOME", (g->pasta / "cache").string().c_str());
+    qputenv("HOME", (g->pasta / "home").string().c_str());  // the Documents folder under it
+    qputenv("XDG_CONFIG_HOME", (g->pasta / "config").string().c_str());
+    g->server = std::make_unique<sandbox::SandboxServer>();
+    g->server->start();
+    json::Value endpoints = json::Value::Object();
+    endpoints.add("api_sandbox", g->server->baseUrl())
+        .add("config_db", g->server->baseUrl())
+        .add("image_bucket", g->server->baseUrl() + "/images/");
+    json::Value config = json::Value::Object();
+    config.add("ambiente", "S").add("impressora", "").add("endpoints", endpoints);
+    WriteTextFile(g->pasta / "Configuration.json", json::WriteCompact(config));
+
+    g->dm = std::make_unique<TDm>();
+    Dm = g->dm.get();
+    InstallShellServices(false);
+    screens::RegisterScreens();
+    shell::RegisterFrameClass("TFrmPix", [](QWidget* owner) -> QWidget* { return new PixProbe(owner); });
+    Dm->session->dbStructure.Connect();  // the local database, as the first activation makes it
+    const auto answer = Dm->api->Login().Logar(
+        talvenor::api::TLogarParams::New()->setEmail("ana@padariaboavista.com.br")->setSenha("Quenbal@123"));
+    screens::SalvarLogin(*Dm, answer->Obj(), "Quenbal@123", false);
+    g->token = Dm->api->Login().Token();
+
+    g->window = std::make_unique<shell::TFormPrincipal>();
+    g->window->show();
+    Esperar([] { return g->window->route != nullptr && !Front().empty(); });
+    g->window->route->Open("FINANCEIRO/COBRANCA");
+    Esperar([] {
+        const auto active = g->window->route->ActiveFrame();
+        g->tela = active ? qobject_cast<screens::TFrmCobranca*>(active->getReference()) : nullptr;
+        return g->tela != nullptr && g->tela->MenuAtivo() == screens::TFrmCobranca::TMenu::cmCobranca &&
+               !g->window->route->TransitionRunning();
+    });
+    g->criacaoUrl = g->server->baseUrl() +
+                    "/api/v1/FinanceiroMovimento/PixInstantaneo?empresa_idpk=1&gerar_link_compartilhamento=S";
+    g->criacaoBody =
+        R"({"registros":[{"fmp_financeiro_conta_idpk2":"101","fmp_pix_tipo":"I","fmp_valor":12.5,)"
+        R"("fmp_descricao":"Bench"}]})";
+}
+
+void BM_GerarCobranca(benchmark::State& state) {
+    for (auto _ : state) {
+        const int antes = g_pixAbertas;
+        g->tela->edtValor->setText("12,50");
+        g->tela->edtMensagem->setText("Bench");
+        g->tela->rcBtnGerarClick();
+        if (!Esperar([antes] { return g_pixAbertas > antes; })) {
+            state.SkipWithError("the PIX screen was not opened");
+            return;
+        }
+        state.PauseTiming();
+        g->window->route->Open("FINANCEIRO/COBRANCA");
+        Esperar([] { return Front() == "FINANCEIRO/COBRANCA" && !g->window->route->TransitionRunning(); });
+        state.ResumeTiming();
+    }
+}
+
+size_t Guardar(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+size_t Gravar(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+}
+
+void BM_CurlCriacaoEDownload(benchmark::State& state) {
+    const std::string authorization = "Authorization: Bearer " + g->token;
+    const fs::path destino = g->pasta / "curl-qrcode.png";
+    for (auto _ : state) {
+        CURL* curl = curl_easy_init();
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+        headers = curl_slist_append(headers, authorization.c_str());
+        std::string resposta;
+        curl_easy_setopt(curl, CURLOPT_URL, g->criacaoUrl.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, g->criacaoBody.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Guardar);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &resposta);
+        curl_easy_perform(curl);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+        const auto answer = json::Parse(resposta);
+        const std::string link =
+            answer ? JsonGetString(&*answer, "registros[0].fmp_link_qrcode") : std::string();
+        if (link.empty()) {
+            state.SkipWithError("no charge created by curl");
+            return;
+        }
+        CURL* download = curl_easy_init();
+        std::FILE* file = std::fopen(destino.c_str(), "wb");
+        curl_easy_setopt(download, CURLOPT_URL, link.c_str());
+        curl_easy_setopt(download, CURLOPT_WRITEFUNCTION, &Gravar);
+        curl_easy_setopt(download, CURLOPT_WRITEDATA, file);
+        curl_easy_perform(download);
+        std::fclose(file);
+        curl_easy_cleanup(download);
+    }
+}
+
+BENCHMARK(BM_CurlCriacaoEDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Repetitions(3);
+BENCHMARK(BM_GerarCobranca)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20)->Repetitions(3);
+
+// Keeps the median of each benchmark's repetitions for the summary line.
+class Resumo : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median") {
+                medianas[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    std::map<std::string, double> medianas;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Preparar();
+    Resumo resumo;
+    benchmark::RunSpecifiedBenchmarks(&resumo);
+    const double tela = resumo.medianas["BM_GerarCobranca"];
+    const double curl = resumo.medianas["BM_CurlCriacaoEDownload"];
+    if (tela > 0 && curl > 0) {
+        std::printf("\nmedian: screen %.1f ms, curl %.1f ms, difference %.1f ms (goal: at most 100 ms)\n",
+                    tela, curl, tela - curl);
+    }
+    g->window.reset();
+    Dm = nullptr;
+    g->dm.reset();
+    g->server->stop();
+    std::error_code ec;
+    fs::remove_all(g->pasta, ec);
+    return 0;
+}

@@ -1,0 +1,80 @@
+// What the selection and profile panels of the charge screen do with the session and the
+// platform, without their widgets: the signed-in user's companies, a company's financial accounts
+// and users, the confirmations written to the local database, the permission that shows the
+// administrative buttons, and the profile's links into the front end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quenbal {
+class TDm;
+}
+
+namespace quenbal::screens {
+
+struct TEmpresaItem {
+    std::int64_t useIdpk = 0;  // the company link
+    std::int64_t empresaIdpk = 0;
+    std::string razaoSocial;  // emp_nome_razaosocial
+    std::string documento;    // FormatCpfCnpj(emp_cnpj_cpf)
+};
+
+struct TContaItem {
+    std::string fcoIdpk;
+    std::string empresaIdpk;
+    std::string filialIdpk;
+    std::string tipo;       // "B", "P", anything else
+    std::string descricao;  // fco_descricao
+    // "Conta Bancária" (B), "Conta Quenbal" (P), "Conta Caixa" (else).
+    std::string TipoTexto() const;
+};
+
+struct TUsuarioItem {
+    std::string usuIdpk;  // empty for "Todos os usuários"
+    std::string nome;
+};
+
+// A list from the platform: whether it answered, whether with "sucesso", its message (the
+// platform's, or a fixed text when that is blank), and the items.
+template <class T>
+struct TListaPlataforma {
+    bool sucesso = false;
+    std::string mensagem;
+    std::vector<T> itens;
+};
+
+// The signed-in user's company links (never another user's), in the database's order. Reads the
+// local database; throws store::DatabaseError.
+std::vector<TEmpresaItem> ListarEmpresas(TDm& dm);
+
+// Makes `useIdpk` the user's selected company link (one transaction: every link of this user "N",
+// this one "S") and reloads the session. Throws store::DatabaseError (nothing changed then), also
+// when nobody is signed in or the link is not one of the signed-in user's.
+void ConfirmarEmpresa(TDm& dm, std::int64_t useIdpk);
+
+// The company's financial accounts from the platform, ordered by type. A failure carries the
+// platform's message or "Não foi possível carregar as contas financeiras.".
+TListaPlataforma<TContaItem> ListarContas(TDm& dm, const std::string& empresaIdpk);
+
+// Makes `conta` the company's only selected account (one transaction: the company's rows deleted,
+// this one written with conta_selecionada "S") and reopens the session's account query. Throws
+// store::DatabaseError (nothing changed then).
+void ConfirmarConta(TDm& dm, const TContaItem& conta);
+
+// The company's users from the platform, "Todos os usuários" first. A failure carries the
+// platform's message or "Não foi possível carregar a lista de usuários.".
+TListaPlataforma<TUsuarioItem> ListarUsuarios(TDm& dm, const std::string& empresaIdpk);
+
+// The session's user may see the administrative panel and the statement (FINTECH_ADMINISTRATIVO
+// granted, upp_permissao 1, in the selected company).
+bool TemPermissaoAdministrativa(TDm& dm);
+
+// The profile's links, logged in on the way (the front end's base address, the session's e-mail,
+// password and company): "/setting/profile", and "extrato-pix" from yesterday to today. Empty when
+// the base address may not carry the password (see MayCarryCredentials).
+std::string LinkPerfil(TDm& dm);
+std::string LinkExtrato(TDm& dm);
+
+}  // namespace quenbal::screens

@@ -1,0 +1,463 @@
+// The charge screen against the sandbox platform in-process, in the main window offscreen: the
+// amount entry, the charge as the platform receives it, its failures, one charge per press, the
+// company and account selection, the user list, the profile and the logout, the keyboard alone,
+// and an interface that never stalls while the platform is slow.
+#include "screens/frm_cobranca.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "common/folders.h"
+#include "common/json_helpers.h"
+#include "common/open.h"
+#include "common/text.h"
+#include "screens/card_list.h"
+#include "screens/frm_login.h"
+#include "shell/edit.h"
+#include "shell/frame_registry.h"
+#include "shell/message_dialog.h"
+#include "shell/route_controller.h"
+#include "shell/wait.h"
+#include "store/query.h"
+#include "tests/screens/screens_fixture.h"
+#include "tests/support/process.h"
+
+namespace quenbal::screens::test {
+namespace {
+
+constexpr const char* kLogin = "LOGIN/ABERTURA";
+constexpr const char* kCobranca = "FINANCEIRO/COBRANCA";
+constexpr const char* kPix = "FINANCEIRO/PIX";
+constexpr const char* kMensagem = "APPLICATION/MESSAGE";
+constexpr const char* kCriacao = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+
+// Types any text, accented letters included, as key events with their text.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Stands in for the PIX screen: keeps the parameters it was opened with.
+class PixProbe : public shell::TFrmPai {
+  public:
+    using TFrmPai::TFrmPai;
+    void setParams(const json::Value& params) override { recebidos.push_back(params); }
+    static inline std::vector<json::Value> recebidos;
+};
+
+class Cobranca : public ScreensTest {
+  protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        PixProbe::recebidos.clear();
+        shell::RegisterFrameClass("TFrmPix", [](QWidget* owner) -> QWidget* { return new PixProbe(owner); });
+    }
+    void TearDown() override {
+        ScreensTest::TearDown();
+        shell::UnregisterFrameClass("TFrmPix");
+    }
+
+    template <class T>
+    T* Frame(const std::string& route) const {
+        const auto active = window_->route->ActiveFrame();
+        return active && active->getRoute() == route ? qobject_cast<T*>(active->getReference()) : nullptr;
+    }
+    shell::TFrmMessage* Message() const { return Frame<shell::TFrmMessage>(kMensagem); }
+    static bool Overlay() {
+        auto* wait = static_cast<shell::TWait*>(Dm->wait.get());
+        return wait->Layout() != nullptr && wait->Layout()->isVisible();
+    }
+    TFrmLogin& LoginPanel() {
+        if (!window_) {
+            ShowMainWindow();
+        }
+        EXPECT_TRUE(WaitForRoute(kLogin));
+        TFrmLogin* login = Frame<TFrmLogin>(kLogin);
+        EXPECT_TRUE(WaitFor([login] {
+            return login->PainelVisivel() && !::quenbal::test::Animating(login->rcLayoutLogin) && !Overlay();
+        }));
+        return *login;
+    }
+    // Logs in through the login screen and waits for the charge screen.
+    TFrmCobranca& LogIn(const std::string& email) {
+        TFrmLogin& login = LoginPanel();
+        login.edtUsuario->setText(QString::fromStdString(email));
+        login.edtSenha->setText(kSenha);
+        login.rcBtnLogarClick();
+        EXPECT_TRUE(WaitForRoute(kCobranca, 20000));
+        auto* cobranca = Frame<TFrmCobranca>(kCobranca);
+        EXPECT_NE(cobranca, nullptr);
+        return *cobranca;
+    }
+    // Ana's charge screen, ready on the charge tab.
+    TFrmCobranca& Ana() {
+        TFrmCobranca& tela = LogIn(kAna);
+        EXPECT_TRUE(
+            WaitFor([&] { return tela.MenuAtivo() == TFrmCobranca::TMenu::cmCobranca && Settled(tela); }));
+        return tela;
+    }
+    static bool Settled(TFrmCobranca& tela) {
+        return !::quenbal::test::Animating(tela.lyCobrancas) && !Overlay() && tela.edtValor->hasFocus();
+    }
+    // The cards of the selection list, in order.
+    static std::vector<TFrmCardItemDetail*> Cards(TFrmCobranca& tela) {
+        std::vector<TFrmCardItemDetail*> out;
+        for (auto* card :
+             tela.vsGenerica->Content()->findChildren<TFrmCardItemDetail*>(Qt::FindDirectChildrenOnly)) {
+            out.push_back(card);
+        }
+        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+        return out;
+    }
+    static std::vector<std::string> Texts(TFrmCobranca& tela) {
+        std::vector<std::string> out;
+        for (auto* card : Cards(tela)) {
+            out.push_back(card->ItemTx->Text().toStdString() + " / " + card->DetailTx->Text().toStdString());
+        }
+        return out;
+    }
+    bool SelectionShows(TFrmCobranca& tela, std::size_t cards) {
+        return WaitFor(
+            [&] { return tela.lySelecaoGenerica->isVisible() && Cards(tela).size() == cards && !Overlay(); });
+    }
+    void Choose(TFrmCobranca& tela, const std::string& startsWith) {
+        for (auto* card : Cards(tela)) {
+            if (card->ItemTx->Text().toStdString().starts_with(startsWith)) {
+                tela.listGenerica()->Select(card);
+                tela.SelecaoGenericaConfirmar();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no card " << startsWith;
+    }
+    std::vector<std::string> Rows(const std::string& sql) const {
+        const auto query = Dm->AbrirQuery(nullptr, "");
+        query->open(sql);
+        std::vector<std::string> out;
+        for (int i = 0; i < query->recordCount(); ++i, query->next()) {
+            std::string row;
+            for (const auto& field : query->currentRow()) {
+                row += (row.empty() ? "" : "|") + field.asString();
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+    void Type(QWidget* box, const QString& keys) { QTest::keyClicks(box, keys); }
+};
+
+TEST_F(Cobranca, TheAmountIsTypedAsCentsAndCapped) {
+    TFrmCobranca& tela = Ana();
+    QLineEdit* valor = tela.edtValor;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shows;
+    };
+    const std::vector<Step> steps = {
+        {"1", [&] { QTest::keyClick(valor, Qt::Key_1); }, "0,01"},
+        {"2", [&] { QTest::keyClick(valor, Qt::Key_2); }, "0,12"},
+        {"5", [&] { QTest::keyClick(valor, Qt::Key_5); }, "1,25"},
+        {"backspace", [&] { QTest::keyClick(valor, Qt::Key_Backspace); }, "0,12"},
+        {"a letter", [&] { QTest::keyClick(valor, Qt::Key_A); }, "0,12"},
+        {"cleared", [&] { valor->clear(); }, "0,00"},
+        {"100000", [&] { Type(valor, "100000"); }, "1.000,00"},
+        {"cleared again", [&] { valor->clear(); }, "0,00"},
+        // Eleven digits at most: the twelfth is refused and the amount stays exact in cents.
+        {"twelve digits", [&] { Type(valor, "999999999999"); }, "999.999.999,99"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(valor->text().toStdString(), step.shows) << step.what;
+        EXPECT_EQ(valor->cursorPosition(), valor->text().size()) << step.what;
+    }
+}
+
+TEST_F(Cobranca, AZeroAmountIsRefusedWithoutARequest) {
+    TFrmCobranca& tela = Ana();
+    server().clearRequests();
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kMensagem));
+    EXPECT_EQ(Message()->txMessageText->Text(),
+              "Atenção, informe um valor maior que zero para gerar esta cobrança PIX.");
+    EXPECT_EQ(Message()->IconIndex(), shell::miWarning);
+    EXPECT_TRUE(Requests("POST", kCriacao).empty());
+}
+
+TEST_F(Cobranca, AnasChargeReachesThePlatformAsTypedAndOpensThePixScreen) {
+    TFrmCobranca& tela = Ana();
+    EXPECT_EQ(tela.txEmpresa->Text(), "Padaria e Confeitaria Boa Vista Ltda - (Conta Quenbal)");
+    EXPECT_FALSE(tela.lySelecaoGenerica->isVisible());
+    EXPECT_EQ(Rows("select fco_idpk, fco_empresa_idpk, fco_tipo, fco_descricao, conta_selecionada from "
+                   "financeiro_conta"),
+              std::vector<std::string>{"101|1|P|Conta Quenbal|S"});
+    Type(tela.edtValor, "1250");
+    tela.edtMensagem->setText("Pão de queijo");
+    // The picture once the message's label has floated above the box.
+    ASSERT_TRUE(WaitFor([&] { return tela.edtMensagem->PlaceholderLabel()->Y() == shell::TEdit::kFloatY; }));
+    EXPECT_EQ(tela.txIniciais->Text(), "A");
+    Screenshot("cobranca_12_50");
+    server().clearRequests();
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+
+    const auto posts = Requests("POST", kCriacao);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].query, "empresa_idpk=1&gerar_link_compartilhamento=S");
+    const json::Value body = json::Parse(posts[0].body).value_or(json::Value());
+    const json::Value* record = body.at("registros[0]");
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->find("fmp_valor") && record->find("fmp_valor")->isNumber());
+    EXPECT_EQ(record->find("fmp_valor")->text(), "12.5");
+    EXPECT_EQ(JsonGetString(record, "fmp_pix_tipo"), "I");
+    EXPECT_EQ(JsonGetString(record, "fmp_financeiro_conta_idpk2"), "101");
+    EXPECT_EQ(JsonGetString(record, "fmp_descricao"), "Pão de queijo");
+    EXPECT_EQ(record->find("fmp_push_notification_token"), nullptr);
+
+    ASSERT_EQ(PixProbe::recebidos.size(), 1u);
+    const json::Value& params = PixProbe::recebidos.front();
+    std::vector<std::string> keys;
+    for (const auto& member : params.members()) {
+        keys.push_back(member.name);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"tipo", "fmp_valor", "fmp_idpk", "fmp_pix_tipo",
+                                              "fmp_link_qrcode", "qrcode_filepath", "fmp_hash",
+                                              "fmp_link_compartilhamento", "fmp_descricao"}));
+    EXPECT_EQ(JsonGetString(&params, "tipo"), "NOVA_COBRANCA");
+    EXPECT_TRUE(params.find("fmp_idpk")->isNumber());
+    const std::string qrCode = JsonGetString(&params, "qrcode_filepath");
+    EXPECT_EQ(qrCode, DocumentsFolder() + "QRCode.png");
+    EXPECT_TRUE(std::filesystem::exists(qrCode));
+    EXPECT_EQ(tela.edtValor->text(), "0,00");
+    EXPECT_TRUE(tela.edtMensagem->text().isEmpty());
+    if (!::quenbal::test::HaveProgram("zbarimg")) {
+        GTEST_SKIP() << "zbarimg not installed: the QR file was not read back by an independent reader";
+    }
+    const auto read = ::quenbal::test::RunProcess({"zbarimg", "-q", "--raw", qrCode}, {}, 30);
+    EXPECT_EQ(Trim(read.out), JsonGetString(&params, "fmp_hash"));
+}
+
+TEST_F(Cobranca, AFailedCreationSaysWhyAndKeepsWhatWasTyped) {
+    TFrmCobranca& tela = Ana();
+    struct Case {
+        sandbox::FaultKind kind;
+        std::string mensagem;
+    };
+    const Case cases[] = {
+        {sandbox::FaultKind::ServerError, "Erro interno do servidor."},
+        {sandbox::FaultKind::Close, "Não foi possível gerar esta cobrança PIX.\r\n\r\nTente novamente..."},
+    };
+    for (const Case& c : cases) {
+        server().clearFaults();
+        sandbox::Fault fault;
+        fault.pathPrefix = kCriacao;
+        fault.method = "POST";
+        fault.kind = c.kind;
+        server().addFault(fault);
+        tela.edtValor->setText("12,50");
+        tela.edtMensagem->setText("Pão de queijo");
+        tela.rcBtnGerarClick();
+        ASSERT_TRUE(WaitForRoute(kMensagem, 20000));
+        EXPECT_EQ(Message()->txMessageText->Text().toStdString(), c.mensagem);
+        EXPECT_FALSE(Overlay());
+        EXPECT_EQ(tela.edtValor->text(), "12,50");
+        EXPECT_EQ(tela.edtMensagem->text(), "Pão de queijo");
+        Message()->rcMessageButtonClick();
+        ASSERT_TRUE(WaitForRoute(kCobranca));
+    }
+    EXPECT_TRUE(PixProbe::recebidos.empty());
+}
+
+TEST_F(Cobranca, PressingTwiceCreatesOneCharge) {
+    TFrmCobranca& tela = Ana();
+    tela.edtValor->setText("5,00");
+    server().clearRequests();
+    tela.rcBtnGerarClick();
+    tela.rcBtnGerarClick();
+    QTest::keyClick(tela.edtMensagem, Qt::Key_Return);
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    EXPECT_EQ(Requests("POST", kCriacao).size(), 1u);
+    EXPECT_EQ(PixProbe::recebidos.size(), 1u);
+}
+
+TEST_F(Cobranca, CarlosChoosesCompanyAndAccount) {
+    TFrmCobranca& tela = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    EXPECT_EQ(tela.ModoSelecao(), "LISTANDO_EMPRESAS");
+    EXPECT_FALSE(tela.crSelecaoGenericaVoltar->isVisible());  // nothing to go back to yet
+    EXPECT_TRUE(Texts(tela)[0].ends_with(" / 41.230.876/0001-01")) << Texts(tela)[0];
+    Choose(tela, "Mendes & Filhos");
+    ASSERT_TRUE(WaitFor(
+        [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(tela, 3); }));
+    EXPECT_EQ(Texts(tela),
+              (std::vector<std::string>{"Banco do Brasil - Ag. 1234 / Conta Bancária",
+                                        "Caixa da loja / Conta Caixa", "Conta Quenbal / Conta Quenbal"}));
+    Screenshot("selecao_contas_empresa_2");
+    Choose(tela, "Banco do Brasil");
+    ASSERT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible() && Settled(tela); }));
+    EXPECT_EQ(Rows("select fco_idpk, conta_selecionada from financeiro_conta where fco_empresa_idpk = 2"),
+              std::vector<std::string>{"202|S"});
+    EXPECT_TRUE(tela.txEmpresa->Text().endsWith(" - (Banco do Brasil - Ag. 1234)"));
+    EXPECT_EQ(Rows("select use_empresa_idpk from usuario_empresa where padrao = 'S'"),
+              std::vector<std::string>{"2"});
+}
+
+// The keyboard alone chooses in the selection panel: arrows move, Enter confirms.
+TEST_F(Cobranca, TheSelectionPanelAnswersTheArrowsAndEnter) {
+    TFrmCobranca& tela = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Down);
+    ASSERT_NE(tela.listGenerica()->Selected(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor(
+        [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(tela, 3); }));
+    // Esc goes back, closing the panel on top.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible(); }));
+}
+
+// After a logout and another user's login, nothing of the previous user's company, account or
+// history shows, and the next charge goes to the new user's company.
+TEST_F(Cobranca, ANewUserNeverSeesThePreviousUsersCompany) {
+    TFrmCobranca& carlos = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(carlos, 3));
+    Choose(carlos, "Mendes & Filhos");
+    ASSERT_TRUE(WaitFor(
+        [&] { return carlos.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(carlos, 3); }));
+    Choose(carlos, "Conta Quenbal");
+    ASSERT_TRUE(WaitFor([&] { return Settled(carlos); }));
+    carlos.Deslogar();
+    ASSERT_TRUE(WaitForRoute(kLogin, 20000));
+    TFrmLogin* login = Frame<TFrmLogin>(kLogin);
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->edtUsuario->text().toStdString(), kCarlos);
+    EXPECT_TRUE(login->edtSenha->text().isEmpty());
+    EXPECT_EQ(Requests("POST", "/api/v1/Login/Logof").size(), 1u);
+    EXPECT_TRUE(Rows("select usu_idpk from usuario").empty());
+
+    TFrmCobranca& ana = Ana();
+    EXPECT_TRUE(ana.txEmpresa->Text().startsWith("Padaria e Confeitaria Boa Vista Ltda"))
+        << ana.txEmpresa->Text().toStdString();
+    ana.edtValor->setText("7,00");
+    server().clearRequests();
+    ana.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    const auto posts = Requests("POST", kCriacao);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(posts[0].query.starts_with("empresa_idpk=1&")) << posts[0].query;
+}
+
+TEST_F(Cobranca, TheUsersOfCompanyTwo) {
+    TFrmCobranca& tela = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    Choose(tela, "Mendes & Filhos");
+    ASSERT_TRUE(WaitFor(
+        [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(tela, 3); }));
+    Choose(tela, "Conta Quenbal");
+    ASSERT_TRUE(WaitFor([&] { return Settled(tela); }));
+    tela.ListarUsuarios();
+    ASSERT_TRUE(
+        WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_USUARIOS" && SelectionShows(tela, 5); }));
+    EXPECT_TRUE(Texts(tela)[0].starts_with("Todos os usuários"));
+    Choose(tela, "Juliana");
+    ASSERT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible(); }));
+    EXPECT_EQ(tela.UsuarioFiltro(), "3");
+}
+
+TEST_F(Cobranca, TheProfileShowsTheAdministrativeButtonsOnlyWithThePermission) {
+    const std::pair<const char*, bool> cases[] = {{"beatriz@mercadomendes.com.br", true},
+                                                  {"juliana@mercadomendes.com.br", false}};
+    for (const auto& [email, administrador] : cases) {
+        SCOPED_TRACE(email);
+        TFrmCobranca& tela = LogIn(email);
+        ASSERT_TRUE(WaitFor([&] { return tela.lySelecaoGenerica->isVisible() || Settled(tela); }));
+        if (tela.lySelecaoGenerica->isVisible()) {
+            ASSERT_TRUE(SelectionShows(tela, 3));
+            Choose(tela, "Conta Quenbal");
+            ASSERT_TRUE(WaitFor([&] { return Settled(tela); }));
+        }
+        tela.Perfil(true);
+        ASSERT_TRUE(
+            WaitFor([&] { return tela.lyPerfil->y() == 0 && !::quenbal::test::Animating(tela.lyPerfil); }));
+        EXPECT_EQ(tela.rcEditarPainelAdm->isVisible(), administrador);
+        EXPECT_EQ(tela.rcVerExtrato->isVisible(), administrador);
+        if (administrador) {
+            Screenshot("perfil");
+        }
+        tela.Deslogar();
+        ASSERT_TRUE(WaitForRoute(kLogin, 20000));
+    }
+}
+
+// An operator creates a charge with the keyboard alone, from the login screen on.
+TEST_F(Cobranca, TheKeyboardAloneLogsInAndCharges) {
+    LoginPanel();
+    QTest::keyClicks(QApplication::focusWidget(), kAna);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), kSenha);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitForRoute(kCobranca, 20000));
+    auto* tela = Frame<TFrmCobranca>(kCobranca);
+    ASSERT_NE(tela, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Settled(*tela); }));
+    Screenshot("cobranca_vazia");
+    server().clearRequests();
+    QTest::keyClicks(QApplication::focusWidget(), "1250");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tela->edtMensagem);
+    TypeText(QApplication::focusWidget(), QStringLiteral("Pão de queijo"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    const auto posts = Requests("POST", kCriacao);
+    ASSERT_EQ(posts.size(), 1u);
+    const json::Value body = json::Parse(posts[0].body).value_or(json::Value());
+    EXPECT_EQ(body.at("registros[0].fmp_valor")->text(), "12.5");
+    EXPECT_EQ(JsonGetString(&body, "registros[0].fmp_descricao"), "Pão de queijo");
+    ASSERT_EQ(PixProbe::recebidos.size(), 1u);
+    EXPECT_EQ(PixProbe::recebidos.front().find("fmp_valor")->text(), "12.5");
+}
+
+// While the platform takes 3 s to create the charge and 3 s more to hand the QR image, the interface
+// keeps its pace: a 20 ms heartbeat never sees a gap over 100 ms.
+TEST_F(Cobranca, TheInterfaceNeverStallsWhileTheChargeIsMade) {
+    TFrmCobranca& tela = Ana();
+    for (const char* prefix : {kCriacao, "/qrcode/"}) {
+        sandbox::Fault slow;
+        slow.pathPrefix = prefix;
+        slow.kind = sandbox::FaultKind::Timeout;
+        slow.delayMs = 3000;
+        server().addFault(slow);
+    }
+    tela.edtValor->setText("12,50");
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    heartbeat.start(20);
+    tela.rcBtnGerarClick();
+    const bool opened = WaitForRoute(kPix, 30000);
+    heartbeat.stop();
+    ASSERT_TRUE(opened);
+    EXPECT_GE(clock.elapsed(), 6000);
+    EXPECT_LE(longest, 100) << "the interface thread stalled for " << longest << " ms";
+}
+
+}  // namespace
+}  // namespace quenbal::screens::test
