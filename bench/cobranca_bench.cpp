@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -25,10 +26,13 @@
 #include "common/json_helpers.h"
 #include "sandbox/sandbox_server.h"
 #include "screens/frm_cobranca.h"
+#include "screens/frm_login.h"
 #include "screens/register.h"
 #include "screens/sessao.h"
+#include "shell/edit.h"
 #include "shell/form_principal.h"
 #include "shell/frame_registry.h"
+#include "shell/message_dialog.h"
 #include "shell/route_controller.h"
 
 namespace {
@@ -91,14 +95,21 @@ void Preparar() {
     screens::RegisterScreens();
     shell::RegisterFrameClass("TFrmPix", [](QWidget* owner) -> QWidget* { return new PixProbe(owner); });
     Dm->session->dbStructure.Connect();  // the local database, as the first activation makes it
+
+    // The login screen first, until its intro and its look for a remembered user are over.
+    g->window = std::make_unique<shell::TFormPrincipal>();
+    g->window->show();
+    Esperar([] {
+        if (g->window->route == nullptr || Front() != "LOGIN/ABERTURA") {
+            return false;
+        }
+        auto* login = qobject_cast<screens::TFrmLogin*>(g->window->route->ActiveFrame()->getReference());
+        return login != nullptr && login->PainelVisivel();
+    });
     const auto answer = Dm->api->Login().Logar(
         talvenor::api::TLogarParams::New()->setEmail("ana@padariaboavista.com.br")->setSenha("Quenbal@123"));
     screens::SalvarLogin(*Dm, answer->Obj(), "Quenbal@123", false);
     g->token = Dm->api->Login().Token();
-
-    g->window = std::make_unique<shell::TFormPrincipal>();
-    g->window->show();
-    Esperar([] { return g->window->route != nullptr && !Front().empty(); });
     g->window->route->Open("FINANCEIRO/COBRANCA");
     Esperar([] {
         const auto active = g->window->route->ActiveFrame();
@@ -120,6 +131,10 @@ void BM_GerarCobranca(benchmark::State& state) {
         g->tela->edtMensagem->setText("Bench");
         g->tela->rcBtnGerarClick();
         if (!Esperar([antes] { return g_pixAbertas > antes; })) {
+            const auto active = g->window->route->ActiveFrame();
+            auto* mensagem = active ? qobject_cast<shell::TFrmMessage*>(active->getReference()) : nullptr;
+            std::fprintf(stderr, "front %s: %s\n", Front().c_str(),
+                         mensagem ? mensagem->txMessageText->Text().toUtf8().constData() : "");
             state.SkipWithError("the PIX screen was not opened");
             return;
         }

@@ -310,6 +310,19 @@ TEST_F(Cobranca, CarlosChoosesCompanyAndAccount) {
               std::vector<std::string>{"2"});
 }
 
+TEST_F(Cobranca, AnAccountListThePlatformRefusesSaysWhyAndShowsNoCards) {
+    TFrmCobranca& tela = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    sandbox::Fault fault;
+    fault.pathPrefix = "/api/v1/FinanceiroConta";
+    fault.kind = sandbox::FaultKind::ServerError;
+    server().addFault(fault);
+    Choose(tela, "Mendes & Filhos");
+    ASSERT_TRUE(WaitForRoute(kMensagem, 20000));
+    EXPECT_EQ(Message()->txMessageText->Text(), "Erro interno do servidor.");
+    EXPECT_TRUE(Cards(tela).empty());
+}
+
 // The keyboard alone chooses in the selection panel: arrows move, Enter confirms.
 TEST_F(Cobranca, TheSelectionPanelAnswersTheArrowsAndEnter) {
     TFrmCobranca& tela = LogIn(kCarlos);
