@@ -134,16 +134,24 @@ struct TCobrancaPix::Contexto {
         if (api == nullptr) {
             return nullptr;
         }
-        return api->FinanceiroMovimento().Pix().Get(
-            TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk(id)->setEmpresaIdpk(pedido.empresaIdpk));
+        auto params =
+            TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk(id)->setEmpresaIdpk(pedido.empresaIdpk);
+        if (!pedido.filialIdpk.empty()) {
+            params->setFilialIdpk(pedido.filialIdpk);
+        }
+        return api->FinanceiroMovimento().Pix().Get(params);
     }
 
     std::shared_ptr<IResponseFinanceiroMovimentoPixInstantaneoDelete> Delete(const std::string& id) const {
         if (api == nullptr) {
             return nullptr;
         }
-        return api->FinanceiroMovimento().Pix().Delete(
-            TFinanceiroMovimentoPixInstantaneoDelete::New()->setIdpk(id)->setEmpresaIdpk(pedido.empresaIdpk));
+        auto params =
+            TFinanceiroMovimentoPixInstantaneoDelete::New()->setIdpk(id)->setEmpresaIdpk(pedido.empresaIdpk);
+        if (!pedido.filialIdpk.empty()) {
+            params->setFilialIdpk(pedido.filialIdpk);
+        }
+        return api->FinanceiroMovimento().Pix().Delete(params);
     }
 
     // Open charges of today on the run's account that look like the one asked for.
@@ -178,6 +186,7 @@ struct TCobrancaPix::Contexto {
         bool relogado = false;
         bool avisouConexao = false;
         bool avisouRecusa = false;
+        std::string recusa;
         for (;;) {
             if (SemToken() && !relogado) {
                 relogado = true;
@@ -193,6 +202,9 @@ struct TCobrancaPix::Contexto {
                 return {Fim::Cancelada, std::nullopt};
             } else if (del && !NaoAutorizado(del.get())) {
                 relogado = false;
+                if (!IsBlank(del->Obj().Mensagem)) {
+                    recusa = del->Obj().Mensagem;
+                }
                 if (!avisouRecusa && !IsBlank(del->Obj().Mensagem) && avisar) {
                     avisar(QString::fromStdString(del->Obj().Mensagem));
                 }
@@ -215,7 +227,7 @@ struct TCobrancaPix::Contexto {
                 }
             }
             if (Relogio::now() >= until) {
-                return {Fim::NaoConfirmada, std::nullopt};
+                return {Fim::NaoConfirmada, std::nullopt, recusa};
             }
             Esperar(del || get ? 1000 : 2000, until);
         }
@@ -393,8 +405,35 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
         });
 }
 
+void TCobrancaPix::Acompanhar(const Pedido& pedido, json::Value registro) {
+    if (estado_ != Estado::Nova) {
+        return;
+    }
+    pedido_ = pedido;
+    registro_ = std::move(registro);
+    estado_ = Estado::Aguardando;
+    tmVerificacao_->start(intervaloPagamentoMs_);
+}
+
+void TCobrancaPix::Pausar() {
+    pausado_ = true;
+    ++geracao_;
+    verificando_ = false;
+    tmVerificacao_->stop();
+}
+
+void TCobrancaPix::Retomar() {
+    if (!pausado_) {
+        return;
+    }
+    pausado_ = false;
+    if (estado_ == Estado::Aguardando) {
+        tmVerificacao_->start(intervaloPagamentoMs_);
+    }
+}
+
 void TCobrancaPix::Verificar() {
-    if (estado_ != Estado::Aguardando || verificando_) {
+    if (estado_ != Estado::Aguardando || verificando_ || pausado_) {
         return;
     }
     if (pausa_ && pausa_()) {
@@ -404,6 +443,7 @@ void TCobrancaPix::Verificar() {
     verificando_ = true;
     const auto contexto = NovoContexto();
     const bool relogar = relogarAntes_;
+    const int geracao = geracao_;
 
     struct Resultado {
         std::optional<TLoginResultado> login;
@@ -441,7 +481,10 @@ void TCobrancaPix::Verificar() {
             resultado->inexistente = true;
             contexto->Delete(contexto->idpk);
         },
-        [this, resultado] {
+        [this, resultado, geracao] {
+            if (geracao != geracao_) {
+                return;  // paused meanwhile: this check's news are not wanted any more
+            }
             verificando_ = false;
             if (estado_ != Estado::Aguardando) {
                 return;  // a cancellation took over meanwhile
@@ -507,7 +550,11 @@ void TCobrancaPix::IniciarCancelamento(const std::string& mensagemAoCancelar) {
         OnCancelando(true);
     }
     const auto contexto = NovoContexto();
-    const auto until = Relogio::now() + std::chrono::milliseconds(limiteCancelamentoMs_);
+    if (!cancelamentoPersistente_) {
+        contexto->avisar = nullptr;  // the one attempt's refusal is told once, by its end
+    }
+    const auto until =
+        Relogio::now() + std::chrono::milliseconds(cancelamentoPersistente_ ? limiteCancelamentoMs_ : 0);
     auto resultado = std::make_shared<Cancelamento>();
     tarefas_.Iniciar(
         [contexto, resultado, until] { *resultado = contexto->CancelarAte(contexto->idpk, until); },
@@ -523,6 +570,20 @@ void TCobrancaPix::IniciarCancelamento(const std::string& mensagemAoCancelar) {
                     SemPagamento(mensagemAoCancelar);
                     return;
                 case Fim::NaoConfirmada:
+                    if (!cancelamentoPersistente_) {
+                        // The charge stays open: back to checking it, and say why.
+                        estado_ = Estado::Aguardando;
+                        cancelamentoPedido_ = false;
+                        if (!pausado_) {
+                            tmVerificacao_->start(intervaloPagamentoMs_);
+                        }
+                        if (OnCancelamentoRecusado) {
+                            OnCancelamentoRecusado(IsBlank(resultado->mensagem)
+                                                       ? std::string(msg::kExclusaoRecusada)
+                                                       : resultado->mensagem);
+                        }
+                        return;
+                    }
                     SemPagamento(msg::kCancelamentoNaoConfirmado);
                     return;
             }

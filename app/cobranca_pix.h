@@ -61,6 +61,7 @@ class TCobrancaPix : public QObject {
         std::string descricao;
         double valor = 0;
         std::filesystem::path qrImagem;  // where the QR image is downloaded
+        std::string filialIdpk;          // sent with reads and cancellations when not empty
     };
 
     static constexpr int kIntervaloPagamentoMs = 1000;
@@ -80,9 +81,20 @@ class TCobrancaPix : public QObject {
     void setLimiteCancelamentoMs(int value) { limiteCancelamentoMs_ = value; }
     // While this answers true no payment check starts (the program is replacing itself).
     void setPausa(std::function<bool()> value) { pausa_ = std::move(value); }
+    // A cancellation that stands (the till: retried until settled or its time runs out), or one
+    // attempt whose refusal is reported through OnCancelamentoRecusado and leaves the charge open and
+    // checked again (the operator's screen).
+    void setCancelamentoPersistente(bool value) { cancelamentoPersistente_ = value; }
 
     // Creates the charge; only from Nova.
     void Criar(const Pedido& pedido);
+    // Follows a charge that exists already (made elsewhere, or reopened): checked until paid; only
+    // from Nova. `registro` holds at least fmp_idpk.
+    void Acompanhar(const Pedido& pedido, json::Value registro);
+    // Stops the checks, and drops what a check already under way brings back; Retomar starts them
+    // again (a screen that was left and came back).
+    void Pausar();
+    void Retomar();
     // Asks for the cancellation. While registering it is carried out as soon as the charge exists;
     // with an open charge it starts at once and stands until the end. Nothing once ended.
     void Cancelar();
@@ -105,11 +117,15 @@ class TCobrancaPix : public QObject {
     std::function<void(const QString& texto)> OnAviso;                // worth a toast; it goes on
     std::function<void(bool cancelando)> OnCancelando;                // a cancellation runs / ended
     std::function<void()> OnOcioso;  // the last background task has handed back
+    // A single cancellation attempt the platform did not confirm: its message (or a fixed text);
+    // the charge stays open and is checked again.
+    std::function<void(const std::string& mensagem)> OnCancelamentoRecusado;
 
     // The outcome of a cancellation that runs to its end.
     struct Cancelamento {
         enum class Fim { Cancelada, Paga, NaoConfirmada } fim = Fim::NaoConfirmada;
         std::optional<TRegistroPago> pago;
+        std::string mensagem;  // the platform's last refusal, if any
     };
 
   private:
@@ -132,6 +148,9 @@ class TCobrancaPix : public QObject {
     int intervaloPagamentoMs_ = kIntervaloPagamentoMs;
     int limiteCancelamentoMs_ = kLimiteCancelamentoMs;
     std::function<bool()> pausa_;
+    bool cancelamentoPersistente_ = true;
+    bool pausado_ = false;
+    int geracao_ = 0;  // a check started under an older generation is dropped when it hands back
 
     Estado estado_ = Estado::Nova;
     Pedido pedido_;

@@ -30,6 +30,7 @@ inline constexpr const char* kPastaSemGravacao =
 inline constexpr const char* kSemConexaoAguardando =
     "DESCULPE, VOCÊ ESTÁ SEM CONEXÃO COM A INTERNET NESTE MOMENTO.";
 inline constexpr const char* kCancelandoCobranca = "Cancelando a cobrança";
+inline constexpr const char* kExclusaoRecusada = "Não foi possível excluir a cobrança.";
 inline constexpr const char* kCobrancaNaoGerada = "Desculpe, não foi possível gerar esta cobrança PIX.";
 inline constexpr const char* kConfirmarFechamento =
     "Atenção, para efetuar o fechamento deste programa, você precisa cancelar esta cobrança em aberto."
