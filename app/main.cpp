@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quenbal");
     QApplication::setOrganizationDomain("quenbal.com.br");
+    TraceKeyboardFocus();
 
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]).trimmed() : QString();
     Dm = new TDm();

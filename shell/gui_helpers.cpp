@@ -96,4 +96,18 @@ void InstallQtMessageHandler() {
     });
 }
 
+void TraceKeyboardFocus() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app == nullptr || !log::Enabled(log::Level::Debug)) {
+        return;
+    }
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+        if (now != nullptr) {
+            const QString name = now->objectName();
+            log::Debug("keyboard focus: " +
+                       (name.isEmpty() ? std::string(now->metaObject()->className()) : name.toStdString()));
+        }
+    });
+}
+
 }  // namespace quenbal

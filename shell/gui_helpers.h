@@ -45,6 +45,11 @@ int FittingPixelSize(QFont font, const QString& text, int width, int largest, in
 // QUENBAL_LOG as for every other message), so they read like the rest of standard error.
 void InstallQtMessageHandler();
 
+// With QUENBAL_LOG=debug, each move of the keyboard focus is written as "keyboard focus: NAME"
+// (the control's object name, else its class): what a keyboard problem is traced with. Needs the
+// application object.
+void TraceKeyboardFocus();
+
 // UTF-8 text at the Qt boundary.
 inline QString ToQString(const std::string& text) {
     return QString::fromStdString(text);

@@ -432,6 +432,7 @@ void TRouteControl::Finish() {
     if (FListBack.empty() || FListBack.back()->getRoute() != step->route->getRoute()) {
         FListBack.push_back(step->route);
     }
+    log::Debug("screen shown: " + step->route->getRoute());
 }
 
 namespace {
