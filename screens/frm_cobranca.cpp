@@ -20,6 +20,7 @@
 #include "common/open.h"
 #include "common/text.h"
 #include "screens/card_list.h"
+#include "screens/painel_recebimentos.h"
 #include "screens/sessao.h"
 #include "screens/svg_controller.h"
 #include "shell/animation.h"
@@ -184,16 +185,11 @@ void TFrmCobranca::BuildCobranca() {
 }
 
 void TFrmCobranca::BuildRecebimentos() {
-    lyRecebimentos = new TLayout(vsScroll->Content());
+    lyRecebimentos = new TPainelRecebimentos(vsScroll->Content());
     lyRecebimentos->setObjectName(QStringLiteral("lyRecebimentos"));
-    txRecebimentosTitulo = NewText(lyRecebimentos, QStringLiteral("Movimentações"), 22, palette::Text, true);
-    txRecebimentosTitulo->setHorzAlign(Qt::AlignLeft);
-    txUsuarioSelecionado =
-        NewText(lyRecebimentos, QStringLiteral("Todos os usuários"), 13, palette::TextMuted);
-    txUsuarioSelecionado->setObjectName(QStringLiteral("txUsuarioSelecionado"));
-    txUsuarioSelecionado->setHorzAlign(Qt::AlignLeft);
-    vsCobranca = new TVertScrollBox(lyRecebimentos);
-    vsCobranca->setObjectName(QStringLiteral("vsCobranca"));
+    lyRecebimentos->OnSelecionarConta = [this] { ListarFinanceiroConta(); };
+    lyRecebimentos->OnSelecionarUsuario = [this] { ListarUsuarios(); };
+    lyRecebimentos->OnFalha = [this] { AtivarMenu(TMenu::cmCobranca); };
 }
 
 void TFrmCobranca::BuildSelecao() {
@@ -341,9 +337,6 @@ void TFrmCobranca::Posicionar() {
 
     // The history.
     lyRecebimentos->setGeometry(lyRecebimentos->x(), lyRecebimentos->y(), w, area);
-    txRecebimentosTitulo->setGeometry(kMargem, 14, cw, 32);
-    txUsuarioSelecionado->setGeometry(kMargem, 48, cw, 20);
-    vsCobranca->setGeometry(8, 76, w - 16, area - 84);
 
     // The selection panel covers the whole screen.
     lySelecaoGenerica->setGeometry(0, selecaoVisivel_ ? 0 : h + 20, w, h);
@@ -374,7 +367,7 @@ void TFrmCobranca::Posicionar() {
 
 void TFrmCobranca::setParams(const json::Value& params) {
     TFrmPai::setParams(params);
-    for (TLayout* panel : {lyCobrancas, lyRecebimentos, lySelecaoGenerica, lyPerfil}) {
+    for (TLayout* panel : {lyCobrancas, static_cast<TLayout*>(lyRecebimentos), lySelecaoGenerica, lyPerfil}) {
         panel->move(width(), panel->y());
     }
 }
@@ -404,7 +397,6 @@ void TFrmCobranca::FrameEnter() {
         primeiraVez_ = false;
         listGenerica_ = new TControllerVertScrollBox(vsGenerica, this);
         listGenerica_->OnItemActivated = [this](TFrmCardPai*) { SelecaoGenericaConfirmar(); };
-        listCobrancas_ = new TControllerVertScrollBox(vsCobranca, this);
     }
     if (!menu_) {
         menu_ = TMenu::cmNone;
@@ -530,10 +522,14 @@ void TFrmCobranca::Recebimentos(bool visible) {
         lyRecebimentos->hide();
         return;
     }
+    const bool abrindo = lyRecebimentos->isHidden();
     lyRecebimentos->setGeometry(0, 0, width(), height() - kMenuAltura);
     lyRecebimentos->show();
     lyRecebimentos->raise();
     lyMenu->raise();
+    if (abrindo) {
+        lyRecebimentos->Abrir();
+    }
 }
 
 void TFrmCobranca::FocarValor() {
@@ -852,8 +848,11 @@ void TFrmCobranca::ListarUsuarios() {
                 self->SelecaoGenerica(true);
                 return;
             }
-            self->usuarioFiltro_.clear();
-            self->txUsuarioSelecionado->setText(QStringLiteral("Todos os usuários"));
+            // Only "Todos os usuários": it is chosen at once.
+            self->lyRecebimentos->setUsuarioFiltro(std::string(), QStringLiteral("Todos os usuários"));
+            if (self->MenuAtivo() == TMenu::cmRecebimento) {
+                self->lyRecebimentos->Abrir();
+            }
         });
 }
 
@@ -901,11 +900,11 @@ void TFrmCobranca::SelecaoGenericaConfirmar() {
         return;
     }
     if (modoSelecao_ == kModoUsuarios) {
-        usuarioFiltro_ = selecionado->TagString().toStdString();
+        const std::string usuario = selecionado->TagString().toStdString();
         auto* card = qobject_cast<TFrmCardItemDetail*>(selecionado);
-        txUsuarioSelecionado->setText(usuarioFiltro_.empty() || card == nullptr
-                                          ? QStringLiteral("Todos os usuários")
-                                          : card->ItemTx->Text());
+        lyRecebimentos->setUsuarioFiltro(usuario, usuario.empty() || card == nullptr
+                                                      ? QStringLiteral("Todos os usuários")
+                                                      : card->ItemTx->Text());
         SelecaoGenericaVoltar();
     }
 }
@@ -940,7 +939,15 @@ void TFrmCobranca::SelecaoGenericaVoltar() {
         AtivarMenu(TMenu::cmCobranca);
     } else if (MenuAtivo() == TMenu::cmCobranca) {
         MostrarEmpresa();
+    } else if (MenuAtivo() == TMenu::cmRecebimento) {
+        // The account or the user may have changed: the history starts over.
+        MostrarEmpresa();
+        lyRecebimentos->Abrir();
     }
+}
+
+std::string TFrmCobranca::UsuarioFiltro() const {
+    return lyRecebimentos->UsuarioFiltro();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ namespace quenbal::screens {
 
 class TControllerVertScrollBox;
 class TFrmCardPai;
+class TPainelRecebimentos;
 
 class TFrmCobranca : public shell::TFrmPai {
     Q_OBJECT
@@ -71,7 +72,7 @@ class TFrmCobranca : public shell::TFrmPai {
     void rcVerExtratoClick();
 
     // The history's user filter: "" for all users.
-    std::string UsuarioFiltro() const { return usuarioFiltro_; }
+    std::string UsuarioFiltro() const;
 
     // Elements, by their design names.
     shell::TLayout* lyCobrancas = nullptr;
@@ -87,10 +88,7 @@ class TFrmCobranca : public shell::TFrmPai {
     shell::TRectangle* rcBtnGerar = nullptr;
     shell::TText* txRodape = nullptr;
 
-    shell::TLayout* lyRecebimentos = nullptr;
-    shell::TText* txRecebimentosTitulo = nullptr;
-    shell::TText* txUsuarioSelecionado = nullptr;
-    shell::TVertScrollBox* vsCobranca = nullptr;
+    TPainelRecebimentos* lyRecebimentos = nullptr;
 
     shell::TLayout* lySelecaoGenerica = nullptr;
     shell::TCircle* crSelecaoGenericaVoltar = nullptr;
@@ -133,9 +131,7 @@ class TFrmCobranca : public shell::TFrmPai {
 
     std::optional<TMenu> menu_;
     TControllerVertScrollBox* listGenerica_ = nullptr;
-    TControllerVertScrollBox* listCobrancas_ = nullptr;
     std::string modoSelecao_;
-    std::string usuarioFiltro_;
     bool gerando_ = false;
     bool saindo_ = false;
     bool primeiraVez_ = true;

@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "screens/card_list.h"
 #include "screens/frm_login.h"
+#include "screens/painel_recebimentos.h"
 #include "shell/edit.h"
 #include "shell/frame_registry.h"
 #include "shell/message_dialog.h"
@@ -65,48 +66,6 @@ class Cobranca : public ScreensTest {
         shell::UnregisterFrameClass("TFrmPix");
     }
 
-    template <class T>
-    T* Frame(const std::string& route) const {
-        const auto active = window_->route->ActiveFrame();
-        return active && active->getRoute() == route ? qobject_cast<T*>(active->getReference()) : nullptr;
-    }
-    shell::TFrmMessage* Message() const { return Frame<shell::TFrmMessage>(kMensagem); }
-    static bool Overlay() {
-        auto* wait = static_cast<shell::TWait*>(Dm->wait.get());
-        return wait->Layout() != nullptr && wait->Layout()->isVisible();
-    }
-    TFrmLogin& LoginPanel() {
-        if (!window_) {
-            ShowMainWindow();
-        }
-        EXPECT_TRUE(WaitForRoute(kLogin));
-        TFrmLogin* login = Frame<TFrmLogin>(kLogin);
-        EXPECT_TRUE(WaitFor([login] {
-            return login->PainelVisivel() && !::quenbal::test::Animating(login->rcLayoutLogin) && !Overlay();
-        }));
-        return *login;
-    }
-    // Logs in through the login screen and waits for the charge screen.
-    TFrmCobranca& LogIn(const std::string& email) {
-        TFrmLogin& login = LoginPanel();
-        login.edtUsuario->setText(QString::fromStdString(email));
-        login.edtSenha->setText(kSenha);
-        login.rcBtnLogarClick();
-        EXPECT_TRUE(WaitForRoute(kCobranca, 20000));
-        auto* cobranca = Frame<TFrmCobranca>(kCobranca);
-        EXPECT_NE(cobranca, nullptr);
-        return *cobranca;
-    }
-    // Ana's charge screen, ready on the charge tab.
-    TFrmCobranca& Ana() {
-        TFrmCobranca& tela = LogIn(kAna);
-        EXPECT_TRUE(
-            WaitFor([&] { return tela.MenuAtivo() == TFrmCobranca::TMenu::cmCobranca && Settled(tela); }));
-        return tela;
-    }
-    static bool Settled(TFrmCobranca& tela) {
-        return !::quenbal::test::Animating(tela.lyCobrancas) && !Overlay() && tela.edtValor->hasFocus();
-    }
     // The cards of the selection list, in order.
     static std::vector<TFrmCardItemDetail*> Cards(TFrmCobranca& tela) {
         std::vector<TFrmCardItemDetail*> out;
@@ -385,6 +344,51 @@ TEST_F(Cobranca, TheUsersOfCompanyTwo) {
     Choose(tela, "Juliana");
     ASSERT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible(); }));
     EXPECT_EQ(tela.UsuarioFiltro(), "3");
+}
+
+// The history tab on the charge screen: Carlos's account 203 lists its charges; the user row picks
+// a user whose charges alone are asked for; Esc goes back to the charge tab.
+TEST_F(Cobranca, TheHistoryTabListsTheAccountsChargesAndFollowsTheChosenUser) {
+    TFrmCobranca& tela = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    Choose(tela, "Mendes & Filhos");
+    ASSERT_TRUE(WaitFor(
+        [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(tela, 3); }));
+    Choose(tela, "Caixa da loja");
+    ASSERT_TRUE(WaitFor([&] { return Settled(tela); }));
+    const auto historico = [&] { return Requests("GET", kCriacao); };
+    const auto cartoes = [&] {
+        return tela.lyRecebimentos->vsCobranca->Content()->findChildren<TFrmCardItemCobranca*>().size();
+    };
+    server().clearRequests();
+    tela.lyMenRecebimentos->Click();
+    ASSERT_TRUE(WaitFor([&] {
+        return cartoes() == 16 && !Overlay() && !tela.lyRecebimentos->Carregando() &&
+               !::quenbal::test::Animating(tela.liMenuEfeito);
+    }));
+    ASSERT_EQ(historico().size(), 1u);
+    EXPECT_NE(historico()[0].query.find("registro_inicial=0"), std::string::npos);
+    EXPECT_NE(historico()[0].query.find("financeiro_conta_idpk=203"), std::string::npos);
+    EXPECT_EQ(historico()[0].query.find("usuario_idpk"), std::string::npos);
+    EXPECT_EQ(tela.lyRecebimentos->txFinanceiroConta->Text(), "Caixa da loja");
+    Screenshot("recebimentos");
+
+    tela.lyRecebimentos->rcUsuarios->Click();
+    ASSERT_TRUE(
+        WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_USUARIOS" && SelectionShows(tela, 5); }));
+    server().clearRequests();
+    Choose(tela, "Juliana");
+    ASSERT_TRUE(WaitFor([&] {
+        return !tela.lySelecaoGenerica->isVisible() && !tela.lyRecebimentos->Carregando() &&
+               historico().size() == 1;
+    }));
+    EXPECT_NE(historico()[0].query.find("usuario_idpk=3"), std::string::npos) << historico()[0].query;
+    EXPECT_NE(historico()[0].query.find("registro_inicial=0"), std::string::npos);
+    EXPECT_TRUE(tela.lyRecebimentos->txUsuarioSelecionado->Text().startsWith("Juliana"));
+    EXPECT_EQ(tela.MenuAtivo(), TFrmCobranca::TMenu::cmRecebimento);
+
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return Settled(tela); }));
 }
 
 TEST_F(Cobranca, TheProfileShowsTheAdministrativeButtonsOnlyWithThePermission) {

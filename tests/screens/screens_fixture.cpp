@@ -1,5 +1,6 @@
 #include "tests/screens/screens_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
@@ -7,11 +8,16 @@
 #include "common/endpoints.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
+#include "screens/frm_cobranca.h"
+#include "screens/frm_login.h"
 #include "screens/register.h"
 #include "screens/svg_controller.h"
+#include "shell/edit.h"
 #include "shell/gui_helpers.h"
+#include "shell/message_dialog.h"
 #include "shell/route_controller.h"
 #include "shell/thread.h"
+#include "shell/wait.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/sandbox_configuration.h"
 
@@ -111,6 +117,63 @@ fs::path ScreensTest::Screenshot(const std::string& name) const {
     const QString path = folder + "/" + QString::fromStdString(name) + ".png";
     EXPECT_TRUE(window_->grab().save(path)) << path.toStdString();
     return fs::path(path.toStdString());
+}
+
+shell::TFrmMessage* ScreensTest::Message() const {
+    return Frame<shell::TFrmMessage>("APPLICATION/MESSAGE");
+}
+
+shell::TFrmMessage* ScreensTest::Question() const {
+    const bool ready = WaitFor([this] { return Message() != nullptr && Message()->ClickConfirmation; });
+    return ready ? Message() : nullptr;
+}
+
+bool ScreensTest::Overlay() {
+    auto* wait = static_cast<shell::TWait*>(Dm->wait.get());
+    return wait->Layout() != nullptr && wait->Layout()->isVisible();
+}
+
+void ScreensTest::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) const {
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || target->window() != window_.get()) {
+        target = window_.get();
+    }
+    QTest::keyClick(target, key, modifiers);
+}
+
+TFrmLogin& ScreensTest::LoginPanel() {
+    if (!window_) {
+        ShowMainWindow();
+    }
+    EXPECT_TRUE(WaitForRoute("LOGIN/ABERTURA"));
+    TFrmLogin* login = Frame<TFrmLogin>("LOGIN/ABERTURA");
+    EXPECT_TRUE(login != nullptr && WaitFor([login] {
+                    return login->PainelVisivel() && !::quenbal::test::Animating(login->rcLayoutLogin) &&
+                           !Overlay();
+                }));
+    return *login;
+}
+
+TFrmCobranca& ScreensTest::LogIn(const std::string& email) {
+    TFrmLogin& login = LoginPanel();
+    login.edtUsuario->setText(QString::fromStdString(email));
+    login.edtSenha->setText(kSenha);
+    login.rcBtnLogarClick();
+    EXPECT_TRUE(WaitForRoute("FINANCEIRO/COBRANCA", 20000));
+    auto* cobranca = Frame<TFrmCobranca>("FINANCEIRO/COBRANCA");
+    EXPECT_NE(cobranca, nullptr);
+    return *cobranca;
+}
+
+bool ScreensTest::Settled(TFrmCobranca& tela) {
+    return tela.MenuAtivo() == TFrmCobranca::TMenu::cmCobranca &&
+           !::quenbal::test::Animating(tela.lyCobrancas) && !Overlay() && tela.edtValor->hasFocus();
+}
+
+TFrmCobranca& ScreensTest::Ana() {
+    TFrmCobranca& tela = LogIn(kAna);
+    EXPECT_TRUE(WaitFor([&] { return Settled(tela); }));
+    return tela;
 }
 
 void ScreensTest::StopProgram() {

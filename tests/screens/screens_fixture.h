@@ -17,8 +17,18 @@
 #include "sandbox/sandbox_server.h"
 #include "shell/form_principal.h"
 #include "shell/printer_service.h"
+#include "shell/route_controller.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/temp_dir.h"
+
+namespace quenbal::shell {
+class TFrmMessage;
+}
+
+namespace quenbal::screens {
+class TFrmLogin;
+class TFrmCobranca;
+}  // namespace quenbal::screens
 
 namespace quenbal::screens::test {
 
@@ -57,6 +67,33 @@ class ScreensTest : public ::testing::Test {
     std::filesystem::path Screenshot(const std::string& name) const;
     // Ends the window and the data module (background tasks are let finish first).
     void StopProgram();
+
+    // The frame of `route` when it is in front, as a `T`.
+    template <class T>
+    T* Frame(const std::string& route) const {
+        if (!window_ || window_->route == nullptr) {
+            return nullptr;
+        }
+        const auto active = window_->route->ActiveFrame();
+        return active && active->getRoute() == route ? qobject_cast<T*>(active->getReference()) : nullptr;
+    }
+    // The message dialog in front, or null.
+    shell::TFrmMessage* Message() const;
+    // The question dialog in front with its buttons' actions handed over (a button pressed
+    // before then only closes it), or null after a while.
+    shell::TFrmMessage* Question() const;
+    // The shared wait overlay is up.
+    static bool Overlay();
+    // A key pressed and released where the user's keys go: the focused control, else the window.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    // The login screen with its panel up and still (the main window shown when it is not yet).
+    TFrmLogin& LoginPanel();
+    // Logs in through the login screen and waits for the charge screen.
+    TFrmCobranca& LogIn(const std::string& email);
+    // Ana's charge screen on the charge tab, ready for typing.
+    TFrmCobranca& Ana();
+    // The charge screen is still, on its charge tab, with the amount box focused.
+    static bool Settled(TFrmCobranca& tela);
 
     std::filesystem::path programDir() const { return dir_.path(); }
 

@@ -1,0 +1,116 @@
+// The PIX payment screen (route "FINANCEIRO/PIX"): the QR view of a charge waiting for payment (the
+// QR code, the amount, print, share, close with "Manter" or "Excluir"), checked every 1.5 s until
+// the platform reads it paid, then the paid view (the amount received, the payer, the message, the
+// printed receipt and the platform's PDF). The checks belong to the charge's life (TCobrancaPix):
+// they go on behind a dialog, stop when the screen is left, and nothing of a left screen or of
+// another charge shows here.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <optional>
+#include <string>
+
+#include "app/cobranca_pix.h"
+#include "client/responses.h"
+#include "common/json.h"
+#include "shell/frame_pai.h"
+
+namespace quenbal::screens {
+
+// The paid view's parameters from the platform's record of a paid charge: "tipo"
+// "COBRANCA_RECEBIDA", fmp_idpk (text), fmp_status, the payer's members, the amount received
+// (number), the payer's link and the charge's message, in that order.
+json::Value ParametrosCobrancaRecebida(
+    const talvenor::response::financeiroMovimentoPixInstantaneo::get::TRegistros& r);
+
+class TFrmPix : public shell::TFrmPai {
+    Q_OBJECT
+  public:
+    static constexpr int kIntervaloMs = 1500;
+
+    explicit TFrmPix(QWidget* owner = nullptr);
+    ~TFrmPix() override;
+
+    // "NOVA_COBRANCA": the QR view of the charge; "COBRANCA_RECEBIDA": the paid view.
+    void setParams(const json::Value& params) override;
+    void LoadLayout() override;
+    void FrameEnter() override;
+    void FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) override;
+
+    void CobrancaPix(bool visible);
+    void PagamentoAprovado(bool visible);
+    void btnFecharClick();
+    void Excluir();
+    void Circle1Click();  // share
+    void rcBtnImprimirClick();
+    void rcBtnAvancarClick();
+    void rcComprovanteClick();
+    void btnImprimirComprovanteClick();
+    void btnVisualizarPDFClick();
+
+    const std::string& PixIdpk() const { return FPixIdpk; }
+    const std::string& Hash() const { return FHash; }
+    const std::string& LinkCompartilhamento() const { return FLinkCompartilhamento; }
+    const std::optional<json::Value>& PixRecebido() const { return FPixRecebido; }
+    TCobrancaPix* Cobranca() const { return cobranca_; }
+    const QImage& QrCode() const { return qrImage_; }
+
+    // The QR view.
+    shell::TLayout* lyPix = nullptr;
+    shell::TText* txMostre = nullptr;
+    shell::TRectangle* rcQrFundo = nullptr;
+    shell::TRectangle* rcQRCode = nullptr;
+    shell::TText* txSemQrCode = nullptr;
+    shell::TRectangle* rcValor = nullptr;
+    shell::TText* edtCobrancaValor = nullptr;
+    shell::TRectangle* rcBtnImprimir = nullptr;
+    shell::TCircle* Circle1 = nullptr;
+    shell::TCircle* btnFechar = nullptr;
+    shell::TText* txAguardando = nullptr;
+    // The paid view.
+    shell::TLayout* lyPgtoAprovado = nullptr;
+    shell::TText* txPagamentoRecebido = nullptr;
+    shell::TText* txValorRecebido = nullptr;
+    shell::TText* txPagador = nullptr;
+    shell::TRectangle* rcDescricao = nullptr;
+    shell::TText* txComprovanteDescricao = nullptr;
+    shell::TRectangle* rcBtnAvancar = nullptr;
+    shell::TRectangle* rcComprovante = nullptr;
+    shell::TCircle* Circle3 = nullptr;
+    shell::TRectangle* rcImpressao = nullptr;
+    shell::TRectangle* btnImprimirComprovante = nullptr;
+    shell::TRectangle* btnVisualizarPDF = nullptr;
+    shell::TRectangle* rcImpressaoContinuar = nullptr;
+
+  signals:
+    // The paid view was shown for a charge this screen was following.
+    void pagamentoRecebido(const QString& pagador, double valor);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void Build();
+    void BuildQr();
+    void BuildPago();
+    void Posicionar();
+    void MostrarQrCode(const QImage& image);
+    void Seguir(const json::Value& params);
+    void ParametrosPagos(const json::Value& params);
+    void Voltar();
+    bool Ativo() const;
+
+    std::string FPixIdpk;
+    std::string FHash;
+    std::string FLinkCompartilhamento;
+    std::optional<json::Value> FPixRecebido;
+    QImage qrImage_;
+    QPointer<TCobrancaPix> cobranca_;
+    bool noAr_ = false;  // between FrameEnter and FrameExit
+    bool excluindo_ = false;
+    int geracaoQr_ = 0;  // a QR download for an earlier charge is dropped
+    bool painelComprovante_ = false;
+};
+
+}  // namespace quenbal::screens

@@ -1,0 +1,266 @@
+// The PIX payment screen against the sandbox platform in-process, in the main window offscreen: a
+// charge made on the charge screen is shown and checked until paid, closed with "Manter" or
+// "Excluir", printed, shared; the paid view, its receipt and PDF; checks that survive outages and
+// dialogs and stop when the screen is left; payment notifications checked with the platform.
+#include "screens/frm_pix.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "common/json_helpers.h"
+#include "common/text.h"
+#include "screens/frm_cobranca.h"
+#include "screens/notificacao.h"
+#include "shell/edit.h"
+#include "shell/message_dialog.h"
+#include "shell/toast_message.h"
+#include "tests/screens/screens_fixture.h"
+#include "tests/support/process.h"
+
+namespace quenbal::screens::test {
+namespace {
+
+constexpr const char* kCobranca = "FINANCEIRO/COBRANCA";
+constexpr const char* kPix = "FINANCEIRO/PIX";
+constexpr const char* kMensagem = "APPLICATION/MESSAGE";
+
+class Pix : public ScreensTest {
+  protected:
+    // Ana's charge of 12,50 made on the charge screen; the PIX screen in front with its QR code.
+    TFrmPix& Cobrar(const char* valor = "12,50") {
+        TFrmCobranca& tela = Ana();
+        tela.edtValor->setText(valor);
+        tela.edtMensagem->setText("Pão de queijo");
+        tela.rcBtnGerarClick();
+        EXPECT_TRUE(WaitForRoute(kPix, 20000));
+        TFrmPix* pix = Frame<TFrmPix>(kPix);
+        EXPECT_NE(pix, nullptr);
+        EXPECT_TRUE(WaitFor([pix] { return !pix->QrCode().isNull(); }));
+        return *pix;
+    }
+    int Id(const TFrmPix& pix) const { return std::stoi(pix.PixIdpk()); }
+    // Reads of the charge after the last clear.
+    std::size_t Checks(const TFrmPix& pix) const {
+        return Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/" + pix.PixIdpk()).size();
+    }
+    bool Paid(TFrmPix& pix) {
+        return WaitFor([&] { return pix.lyPgtoAprovado->isVisible() && Front() == kPix; }, 20000);
+    }
+    static void AddFault(sandbox::FaultKind kind, const std::string& prefix, const std::string& method,
+                         int count, int delayMs = 0) {
+        sandbox::Fault fault;
+        fault.pathPrefix = prefix;
+        fault.method = method;
+        fault.kind = kind;
+        fault.count = count;
+        fault.delayMs = delayMs;
+        server().addFault(fault);
+    }
+};
+
+TEST_F(Pix, APaymentSwitchesToThePaidViewWithThePayersDataAndTheChecksEnd) {
+    TFrmPix& pix = Cobrar();
+    EXPECT_EQ(pix.edtCobrancaValor->Text(), "12,50");
+    Screenshot("pix_qrcode");
+    json::Value payer = json::Value::Object();
+    payer.add("fmp_pagador_nome", "Maria Souza").add("fmp_pagador_documento", "12345678000195");
+    ASSERT_TRUE(server().pay(Id(pix), &payer));
+    ASSERT_TRUE(Paid(pix));
+    EXPECT_EQ(pix.txPagador->Text(), "Você recebeu um pagamento de Maria Souza.");
+    EXPECT_EQ(pix.txValorRecebido->Text(), "R$ 12,50");
+    EXPECT_EQ(pix.txComprovanteDescricao->Text(), "Pão de queijo");
+    Screenshot("pix_pago");
+    server().clearRequests();
+    TimerMark(3 * TFrmPix::kIntervaloMs).Wait();
+    EXPECT_EQ(Checks(pix), 0u);  // no check after the payment was shown
+
+    pix.rcComprovanteClick();
+    ASSERT_TRUE(WaitFor(
+        [&] { return pix.rcImpressao->isVisible() && !::quenbal::test::Animating(pix.rcImpressao); }));
+    Screenshot("pix_comprovante");
+    pix.btnImprimirComprovanteClick();
+    ASSERT_EQ(printer_->jobs().size(), 1);
+    EXPECT_EQ(printer_->jobs().front().title, "Comprovante de pagamento PIX");
+
+    pix.btnVisualizarPDFClick();
+    ASSERT_TRUE(WaitFor([this] { return !opened_.empty(); }, 20000));
+    const std::string pdf = opened_.front().toLocalFile().toStdString();
+    EXPECT_TRUE(ReadTextFile(pdf).starts_with("%PDF"));
+    if (::quenbal::test::HaveProgram("pdftotext")) {
+        const auto text = ::quenbal::test::RunProcess({"pdftotext", pdf, "-"}, {}, 30);
+        EXPECT_NE(text.out.find("Maria Souza"), std::string::npos);
+    }
+
+    // Esc on the paid view continues back to the charge screen.
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(WaitForRoute(kCobranca));
+}
+
+TEST_F(Pix, ChecksNeverOverlapAndSurviveOutages) {
+    TFrmPix& pix = Cobrar();
+    // Every check takes 2 s: one at a time, each 1.5 s after the last one's answer.
+    server().clearRequests();
+    AddFault(sandbox::FaultKind::Timeout, "/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", -1, 2000);
+    TimerMark(6000).Wait();
+    EXPECT_GE(Checks(pix), 1u);
+    EXPECT_LE(Checks(pix), 3u);
+    // Three checks that get no answer, then the payment: still seen.
+    server().clearFaults();
+    AddFault(sandbox::FaultKind::Close, "/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", 3);
+    server().clearRequests();
+    ASSERT_TRUE(WaitFor([&] { return Checks(pix) >= 3; }, 30000));
+    ASSERT_TRUE(server().pay(Id(pix)));
+    EXPECT_TRUE(Paid(pix));
+}
+
+TEST_F(Pix, KeepingTheChargeLeavesItOpenAndStopsTheChecks) {
+    TFrmPix& pix = Cobrar();
+    const int id = Id(pix);
+    PressKey(Qt::Key_Escape);
+    ASSERT_TRUE(WaitForRoute(kMensagem));
+    ASSERT_NE(Question(), nullptr);
+    EXPECT_EQ(
+        Message()->txDialogText->Text(),
+        "Atenção, a cobrança exibida ainda não foi recebida.\r\n\r\nO que deseja fazer com esta cobrança?");
+    EXPECT_EQ(Message()->txDialogConfirm->Text(), "Manter");
+    EXPECT_EQ(Message()->txDialogNegation->Text(), "Excluir");
+    Message()->Rectangle3Click();  // "Manter"
+    ASSERT_TRUE(WaitForRoute(kCobranca));
+    server().clearRequests();
+    TimerMark(3 * TFrmPix::kIntervaloMs).Wait();
+    EXPECT_TRUE(Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/").empty());
+    EXPECT_TRUE(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").empty());
+    const auto charge = server().charge(id);
+    ASSERT_TRUE(charge);
+    EXPECT_EQ(JsonGetString(&*charge, "fmp_status"), "Aguardando");
+}
+
+TEST_F(Pix, DeletingTheChargeCancelsItOrSaysWhyNot) {
+    TFrmPix& pix = Cobrar();
+    const int id = Id(pix);
+    // Refused first: said, the QR view stays and the checks go on.
+    AddFault(sandbox::FaultKind::ServerError, "/api/v1/FinanceiroMovimento/Pix/", "DELETE", 1);
+    pix.Excluir();
+    ASSERT_TRUE(WaitForRoute(kMensagem, 20000));
+    EXPECT_EQ(Message()->txMessageText->Text(), "Erro interno do servidor.");
+    Message()->rcMessageButtonClick();
+    ASSERT_TRUE(WaitForRoute(kPix));
+    EXPECT_TRUE(pix.lyPix->isVisible());
+    server().clearRequests();
+    ASSERT_TRUE(WaitFor([&] { return Checks(pix) >= 1; }));
+    // Then confirmed: back to the charge screen, and the charge is gone from the platform.
+    pix.Excluir();
+    ASSERT_TRUE(WaitForRoute(kCobranca, 20000));
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/" + std::to_string(id)).size(), 1u);
+    EXPECT_FALSE(server().charge(id));
+}
+
+TEST_F(Pix, PrintingAndSharing) {
+    TFrmPix& pix = Cobrar();
+    PressKey(Qt::Key_F2);
+    ASSERT_EQ(printer_->jobs().size(), 1);
+    EXPECT_EQ(printer_->jobs().front().title, "Fintech - Pix instantâneo");
+    const std::string page = (dir_ / "impressora" / "job-1.png").string();
+    if (::quenbal::test::HaveProgram("zbarimg")) {
+        const auto read = ::quenbal::test::RunProcess({"zbarimg", "-q", "--raw", page}, {}, 30);
+        EXPECT_EQ(Trim(read.out), pix.Hash());
+    }
+    QGuiApplication::clipboard()->clear();
+    pix.Circle1Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), pix.LinkCompartilhamento());
+    EXPECT_TRUE(pix.LinkCompartilhamento().find("/cobranca/" + pix.PixIdpk()) != std::string::npos);
+    EXPECT_EQ(shell::TToastMessage::Text()->Text(),
+              "Link de compartilhamento copiado para a memória com sucesso!");
+}
+
+// The QR image downloaded on a task while the checks already run: a 20 ms heartbeat never sees a gap
+// over 100 ms while the image and the checks each take 3 s.
+TEST_F(Pix, TheInterfaceNeverStallsWhileTheImageAndTheChecksAreSlow) {
+    TFrmCobranca& tela = Ana();
+    tela.edtValor->setText("3,00");
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    TFrmPix* pix = Frame<TFrmPix>(kPix);
+    ASSERT_NE(pix, nullptr);
+    json::Value params = json::Value::Object();
+    params.add("tipo", "NOVA_COBRANCA")
+        .add("fmp_valor", 3.0)
+        .add("fmp_idpk", pix->PixIdpk())
+        .add("fmp_link_qrcode", server().baseUrl() + "/qrcode/" + pix->PixIdpk() + ".png")
+        .add("fmp_hash", pix->Hash());
+    AddFault(sandbox::FaultKind::Timeout, "/qrcode/", "GET", 1, 3000);
+    AddFault(sandbox::FaultKind::Timeout, "/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", 2, 3000);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    heartbeat.start(20);
+    server().clearRequests();
+    auto route = shell::TRouteParams::New();
+    route->SetObj(params);
+    window_->route->Open(kPix, route);  // the screen in front takes the new parameters
+    const bool shown = WaitFor([&] { return !pix->QrCode().isNull(); }, 20000);
+    TimerMark(4000).Wait();
+    heartbeat.stop();
+    ASSERT_TRUE(shown);
+    EXPECT_GE(Checks(*pix), 1u);
+    EXPECT_LE(longest, 100) << "the interface thread stalled for " << longest << " ms";
+}
+
+TEST_F(Pix, ANotificationOpensThePaidViewOnlyWhenThePlatformSaysItIsPaid) {
+    TFrmCobranca& tela = Ana();
+    tela.edtValor->setText("9,90");
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    TFrmPix* pix = Frame<TFrmPix>(kPix);
+    const std::string id = pix->PixIdpk();
+    pix->btnFecharClick();
+    ASSERT_NE(Question(), nullptr);
+    Message()->Rectangle3Click();
+    ASSERT_TRUE(WaitForRoute(kCobranca)) << Front();
+
+    const auto notificacao = [&](const std::string& tipo, const std::string& dados) {
+        json::Value objeto = json::Value::Object();
+        objeto.add("tipo", tipo).add("pix", dados);
+        return objeto;
+    };
+    const std::string dados =
+        R"({"fmp_idpk":")" + id +
+        R"(","fmp_descricao":"","fmp_cobranca_valor_recebido":12.5,"fmp_pagador_nome":"Maria"})";
+    // Unchecked data never shows a payment: not paid yet, a wrong kind, not JSON, not an object.
+    const std::vector<json::Value> ignoradas = {
+        notificacao("PAGAMENTO", dados), notificacao("pagamento", dados), notificacao("PAGAMENTO", "x"),
+        notificacao("PAGAMENTO", "[1]")};
+    for (const json::Value& objeto : ignoradas) {
+        PushNotificationTratamento(&objeto, false);
+        ASSERT_TRUE(WaitFor([] { return !Overlay(); }));
+        RunQueuedSteps();
+        EXPECT_EQ(Front(), kCobranca) << json::WriteCompact(objeto);
+    }
+    json::Value payer = json::Value::Object();
+    payer.add("fmp_pagador_nome", "Maria");
+    ASSERT_TRUE(server().pay(std::stoi(id), &payer));
+    const json::Value paga = notificacao("PAGAMENTO", dados);
+    PushNotificationTratamento(&paga, false);
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    TFrmPix* pago = Frame<TFrmPix>(kPix);
+    ASSERT_NE(pago, nullptr);
+    ASSERT_TRUE(pago->lyPgtoAprovado->isVisible());
+    EXPECT_FALSE(pago->rcDescricao->isVisible());
+    EXPECT_EQ(pago->txValorRecebido->Text(), "R$ 9,90");  // the platform's amount, not the notification's
+    EXPECT_EQ(pago->PixIdpk(), id);
+}
+
+}  // namespace
+}  // namespace quenbal::screens::test
