@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev rapidjson-dev libsqlite3-dev libsqlitecpp-dev libssl-dev
   libqrencode-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth zbar-tools poppler-utils fonts-dejavu-core curl
+  xvfb xauth xdotool x11-apps zbar-tools poppler-utils fonts-dejavu-core curl
 )
 
 missing=()

@@ -1,0 +1,248 @@
+// The operator's charge end to end, with the keyboard alone: the real `quenbal` executable on a
+// virtual X server (Xvfb), typed into with xdotool, against the `quenbal-sandbox` process. The
+// program's debug lines ("screen shown: ...", "keyboard focus: ...") say when it is ready for the
+// next keys; the QR code is read back from a picture of the screen with zbarimg.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "common/json_helpers.h"
+#include "common/text.h"
+#include "tests/support/process.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/sandbox_configuration.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenbal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWaitMs = 60000;  // generous: the program may run under sanitizers on a busy machine
+
+// A child process whose standard output and error are gathered as they come.
+class Child {
+  public:
+    // `withErrors`: standard error is gathered too, else dropped.
+    Child(const QString& program, const QStringList& arguments, bool withErrors = true,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        if (withErrors) {
+            process_.setProcessChannelMode(QProcess::MergedChannels);
+        } else {
+            process_.setStandardErrorFile(QProcess::nullDevice());
+        }
+        process_.setProcessEnvironment(environment);
+        process_.start(program, arguments);
+        process_.waitForStarted(10000);
+    }
+    ~Child() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool running() const { return process_.state() == QProcess::Running; }
+    // Where the output has reached: a later wait looks only at what comes after it.
+    std::size_t mark() {
+        Read(0);
+        return output_.size();
+    }
+    // Waits until `text` shows in the output after `since`; the rest of the line, or nothing.
+    std::optional<std::string> WaitFor(const std::string& text, std::size_t since = 0,
+                                       int timeoutMs = kWaitMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true) {
+            const std::size_t at = output_.find(text, since);
+            if (at != std::string::npos) {
+                const std::size_t end = output_.find('\n', at);
+                if (end != std::string::npos) {
+                    return output_.substr(at + text.size(), end - at - text.size());
+                }
+            }
+            if (Clock::now() >= deadline || (!running() && !Read(0))) {
+                return std::nullopt;
+            }
+            Read(100);
+        }
+    }
+    const std::string& output() {
+        Read(0);
+        return output_;
+    }
+
+  private:
+    bool Read(int waitMs) {
+        if (waitMs > 0 && running()) {
+            process_.waitForReadyRead(waitMs);
+        }
+        const QByteArray more = process_.readAll();
+        output_.append(more.constData(), static_cast<std::size_t>(more.size()));
+        return !more.isEmpty();
+    }
+
+    QProcess process_;
+    std::string output_;
+};
+
+bool Have(std::initializer_list<const char*> programs, std::string* missing) {
+    for (const char* program : programs) {
+        if (!test::HaveProgram(program)) {
+            *missing = program;
+            return false;
+        }
+    }
+    return true;
+}
+
+class Operator : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string missing;
+        if (!Have({"Xvfb", "xdotool", "xwd", "zbarimg"}, &missing)) {
+            GTEST_SKIP() << missing << " is not installed (scripts/install-deps.sh installs it)";
+        }
+        xvfb_ = std::make_unique<Child>(
+            "Xvfb", QStringList{"-displayfd", "1", "-screen", "0", "800x800x24", "-nolisten", "tcp"}, false);
+        const auto number = xvfb_->WaitFor("", 0, 20000);  // the display's number, on a line of its own
+        ASSERT_TRUE(number && !Trim(*number).empty()) << xvfb_->output();
+        display_ = ":" + std::string(Trim(*number));
+
+        sandbox_ = std::make_unique<Child>(QUENBAL_SANDBOX_EXE, QStringList{"--port", "0"});
+        const auto url = sandbox_->WaitFor("listening on ", 0, 20000);
+        ASSERT_TRUE(url) << sandbox_->output();
+        url_ = Trim(*url);
+        test::WriteSandboxConfiguration(dir_ / "programa", url_, "Quenbal Test Printer");
+    }
+
+    void StartProgram() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const std::vector<std::pair<const char*, std::string>> values = {
+            {"DISPLAY", display_},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"QUENBAL_LOG", "debug"},
+            {"QUENBAL_PROGRAM_DIR", (dir_ / "programa").string()},
+            {"QUENBAL_TEST_PRINTER_DIR", (dir_ / "impressora").string()},
+            {"XDG_DATA_HOME", (dir_ / "dados").string()},
+            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+            {"XDG_CACHE_HOME", (dir_ / "cache").string()},
+            {"HOME", (dir_ / "home").string()}};
+        for (const auto& [name, value] : values) {
+            env.insert(QString::fromLatin1(name), QString::fromStdString(value));
+        }
+        program_ = std::make_unique<Child>(QUENBAL_EXE, QStringList{}, true, env);
+        ASSERT_TRUE(program_->running());
+    }
+
+    // xdotool on the virtual display: the keys go to the window that has the focus.
+    void Keys(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        const auto run = test::RunProcess(arguments, {{"DISPLAY", display_}}, 60);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    void Type(const std::string& text) { Keys({"type", "--delay", "20", text}); }
+    void Press(const std::string& key) { Keys({"key", key}); }
+
+    // A picture of the whole virtual screen, kept with the tests' screenshots.
+    fs::path Shot(const std::string& name) {
+        const fs::path folder = fs::path(QUENBAL_BINARY_DIR) / "screenshots" / "e2e";
+        fs::create_directories(folder);
+        const fs::path file = folder / (name + ".xwd");
+        const auto run =
+            test::RunProcess({"xwd", "-root", "-silent", "-out", file.string()}, {{"DISPLAY", display_}}, 30);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return file;
+    }
+    static std::string QrCodeIn(const fs::path& picture) {
+        return std::string(Trim(test::RunProcess({"zbarimg", "-q", "--raw", picture.string()}, {}, 30).out));
+    }
+
+    // The sandbox's own controls, over HTTP.
+    std::string ChargeBeingChecked() {
+        httplib::Client client(url_);
+        const auto answer = client.Get("/sandbox/requests");
+        if (!answer || answer->status != 200) {
+            return {};
+        }
+        const auto list = json::Parse(answer->body);
+        std::string id;
+        if (list && list->isArray()) {
+            for (const json::Value& request : list->items()) {
+                const std::string path = JsonGetString(&request, "path");
+                const std::string prefix = "/api/v1/FinanceiroMovimento/PixInstantaneo/";
+                if (JsonGetString(&request, "method") == "GET" && path.starts_with(prefix)) {
+                    id = path.substr(prefix.size());
+                }
+            }
+        }
+        return id;
+    }
+    json::Value Pay(const std::string& id) {
+        httplib::Client client(url_);
+        const auto answer =
+            client.Post("/sandbox/pay/" + id, R"({"fmp_pagador_nome":"Maria Souza"})", "application/json");
+        return answer && answer->status == 200 ? json::Parse(answer->body).value_or(json::Value())
+                                               : json::Value();
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<Child> xvfb_;
+    std::unique_ptr<Child> sandbox_;
+    std::unique_ptr<Child> program_;
+    std::string display_;
+    std::string url_;
+};
+
+TEST_F(Operator, TheKeyboardAloneChargesAndSeesThePayment) {
+    StartProgram();
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtUsuario")) << program_->output();
+    Type("ana@padariaboavista.com.br");
+    Press("Tab");
+    Type("Quenbal@123");
+    const std::size_t login = program_->mark();
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", login)) << program_->output();
+
+    const std::size_t charge = program_->mark();
+    Type("1250");
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/PIX", charge)) << program_->output();
+    // The QR image arrives on its own after the screen: look until a picture holds it.
+    std::string read;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (read.empty() && Clock::now() < deadline) {
+        read = QrCodeIn(Shot("operador_qrcode"));
+    }
+    ASSERT_FALSE(read.empty()) << "no QR code on the screen";
+    std::string id;
+    ASSERT_TRUE(test::PollUntil([&] { return !(id = ChargeBeingChecked()).empty(); }, kWaitMs));
+
+    const std::size_t payment = program_->mark();
+    const json::Value paid = Pay(id);
+    EXPECT_EQ(read, JsonGetString(&paid, "registros[0].fmp_hash"));
+    EXPECT_EQ(JsonGetString(&paid, "registros[0].fmp_valor"), "12.50");
+    // The paid view takes the focus on its "Continuar" button; Enter goes back to a new charge.
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: rcBtnAvancar", payment)) << program_->output();
+    Shot("operador_pago");
+    const std::size_t back = program_->mark();
+    Press("Return");
+    EXPECT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/COBRANCA", back)) << program_->output();
+    EXPECT_EQ(program_->output().find("quenbal: error"), std::string::npos) << program_->output();
+}
+
+}  // namespace
+}  // namespace quenbal::e2e
