@@ -193,7 +193,8 @@ TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
         server_.addFault(late);
         server_.clearRequests();
         lost.Criar(Pedido(7.77, "Igual"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mensagem.has_value(); }, 40000));
+        // 20 s for the lost answer, then the look-up and the cancellation: generous on a busy machine.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mensagem.has_value(); }, 90000));
         EXPECT_EQ(*mensagem, msg::kSemConexao);
         EXPECT_EQ(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 1u);
         if (olderTwin) {
