@@ -10,30 +10,20 @@
 #include <curl/curl.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <vector>
 
-#include "app/data_module.h"
-#include "app/startup.h"
-#include "common/endpoints.h"
-#include "common/folders.h"
+#include "bench/support/operador.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
 #include "sandbox/sandbox_server.h"
 #include "screens/frm_cobranca.h"
-#include "screens/frm_login.h"
-#include "screens/register.h"
-#include "screens/sessao.h"
 #include "shell/edit.h"
-#include "shell/form_principal.h"
 #include "shell/frame_registry.h"
 #include "shell/message_dialog.h"
-#include "shell/route_controller.h"
 
 namespace {
 
@@ -49,73 +39,24 @@ class PixProbe : public shell::TFrmPai {
 };
 
 struct Ambiente {
-    fs::path pasta;
     std::unique_ptr<sandbox::SandboxServer> server;
-    std::unique_ptr<TDm> dm;
-    std::unique_ptr<shell::TFormPrincipal> window;
-    screens::TFrmCobranca* tela = nullptr;
-    std::string token;
+    std::unique_ptr<bench::Operador> operador;
     std::string criacaoUrl;
     std::string criacaoBody;
 };
 
 Ambiente* g = nullptr;
 
-bool Esperar(const std::function<bool()>& condicao, int ms = 20000) {
-    return QTest::qWaitFor(condicao, ms);
-}
-
 std::string Front() {
-    const auto active = g->window->route->ActiveFrame();
-    return active ? active->getRoute() : std::string();
+    return g->operador->Front();
 }
 
 void Preparar() {
     g = new Ambiente();
-    g->pasta = fs::temp_directory_path() / ("quenbal-bench-" + std::to_string(::getpid()));
-    fs::create_directories(g->pasta);
-    qputenv("QUENBAL_PROGRAM_DIR", g->pasta.string().c_str());
-    qputenv("XDG_DATA_HOME", (g->pasta / "data").string().c_str());
-    qputenv("XDG_CACHE_HOME", (g->pasta / "cache").string().c_str());
-    qputenv("HOME", (g->pasta / "home").string().c_str());  // the Documents folder under it
-    qputenv("XDG_CONFIG_HOME", (g->pasta / "config").string().c_str());
     g->server = std::make_unique<sandbox::SandboxServer>();
     g->server->start();
-    json::Value endpoints = json::Value::Object();
-    endpoints.add("api_sandbox", g->server->baseUrl())
-        .add("config_db", g->server->baseUrl())
-        .add("image_bucket", g->server->baseUrl() + "/images/");
-    json::Value config = json::Value::Object();
-    config.add("ambiente", "S").add("impressora", "").add("endpoints", endpoints);
-    WriteTextFile(g->pasta / "Configuration.json", json::WriteCompact(config));
-
-    g->dm = std::make_unique<TDm>();
-    Dm = g->dm.get();
-    InstallShellServices(false);
-    screens::RegisterScreens();
-    shell::RegisterFrameClass("TFrmPix", [](QWidget* owner) -> QWidget* { return new PixProbe(owner); });
-    Dm->session->dbStructure.Connect();  // the local database, as the first activation makes it
-
-    // The login screen first, until its intro and its look for a remembered user are over.
-    g->window = std::make_unique<shell::TFormPrincipal>();
-    g->window->show();
-    Esperar([] {
-        if (g->window->route == nullptr || Front() != "LOGIN/ABERTURA") {
-            return false;
-        }
-        auto* login = qobject_cast<screens::TFrmLogin*>(g->window->route->ActiveFrame()->getReference());
-        return login != nullptr && login->PainelVisivel();
-    });
-    const auto answer = Dm->api->Login().Logar(
-        talvenor::api::TLogarParams::New()->setEmail("ana@padariaboavista.com.br")->setSenha("Quenbal@123"));
-    screens::SalvarLogin(*Dm, answer->Obj(), "Quenbal@123", false);
-    g->token = Dm->api->Login().Token();
-    g->window->route->Open("FINANCEIRO/COBRANCA");
-    Esperar([] {
-        const auto active = g->window->route->ActiveFrame();
-        g->tela = active ? qobject_cast<screens::TFrmCobranca*>(active->getReference()) : nullptr;
-        return g->tela != nullptr && g->tela->MenuAtivo() == screens::TFrmCobranca::TMenu::cmCobranca &&
-               !g->window->route->TransitionRunning();
+    g->operador = std::make_unique<bench::Operador>(g->server->baseUrl(), [] {
+        shell::RegisterFrameClass("TFrmPix", [](QWidget* owner) -> QWidget* { return new PixProbe(owner); });
     });
     g->criacaoUrl = g->server->baseUrl() +
                     "/api/v1/FinanceiroMovimento/PixInstantaneo?empresa_idpk=1&gerar_link_compartilhamento=S";
@@ -127,20 +68,19 @@ void Preparar() {
 void BM_GerarCobranca(benchmark::State& state) {
     for (auto _ : state) {
         const int antes = g_pixAbertas;
-        g->tela->edtValor->setText("12,50");
-        g->tela->edtMensagem->setText("Bench");
-        g->tela->rcBtnGerarClick();
-        if (!Esperar([antes] { return g_pixAbertas > antes; })) {
-            const auto active = g->window->route->ActiveFrame();
-            auto* mensagem = active ? qobject_cast<shell::TFrmMessage*>(active->getReference()) : nullptr;
+        screens::TFrmCobranca* tela = g->operador->tela();
+        tela->edtValor->setText("12,50");
+        tela->edtMensagem->setText("Bench");
+        tela->rcBtnGerarClick();
+        if (!bench::Esperar([antes] { return g_pixAbertas > antes; })) {
+            auto* mensagem = qobject_cast<shell::TFrmMessage*>(g->operador->Ativa());
             std::fprintf(stderr, "front %s: %s\n", Front().c_str(),
                          mensagem ? mensagem->txMessageText->Text().toUtf8().constData() : "");
             state.SkipWithError("the PIX screen was not opened");
             return;
         }
         state.PauseTiming();
-        g->window->route->Open("FINANCEIRO/COBRANCA");
-        Esperar([] { return Front() == "FINANCEIRO/COBRANCA" && !g->window->route->TransitionRunning(); });
+        g->operador->AbrirCobranca();
         state.ResumeTiming();
     }
 }
@@ -155,8 +95,8 @@ size_t Gravar(char* data, size_t size, size_t count, void* file) {
 }
 
 void BM_CurlCriacaoEDownload(benchmark::State& state) {
-    const std::string authorization = "Authorization: Bearer " + g->token;
-    const fs::path destino = g->pasta / "curl-qrcode.png";
+    const std::string authorization = "Authorization: Bearer " + g->operador->token();
+    const fs::path destino = g->operador->pasta() / "curl-qrcode.png";
     for (auto _ : state) {
         CURL* curl = curl_easy_init();
         curl_slist* headers = nullptr;
@@ -225,11 +165,7 @@ int main(int argc, char** argv) {
         std::printf("\nmedian: screen %.1f ms, curl %.1f ms, difference %.1f ms (goal: at most 100 ms)\n",
                     tela, curl, tela - curl);
     }
-    g->window.reset();
-    Dm = nullptr;
-    g->dm.reset();
+    g->operador.reset();
     g->server->stop();
-    std::error_code ec;
-    fs::remove_all(g->pasta, ec);
     return 0;
 }
