@@ -102,6 +102,11 @@ TEST_F(Pix, APaymentSwitchesToThePaidViewWithThePayersDataAndTheChecksEnd) {
 
 TEST_F(Pix, ChecksNeverOverlapAndSurviveOutages) {
     TFrmPix& pix = Cobrar();
+    // Quick answers: one check every 1.5 s, never a second timer's extra checks.
+    server().clearRequests();
+    TimerMark(6000).Wait();
+    EXPECT_GE(Checks(pix), 2u);
+    EXPECT_LE(Checks(pix), 4u);
     // Every check takes 2 s: one at a time, each 1.5 s after the last one's answer.
     server().clearRequests();
     AddFault(sandbox::FaultKind::Timeout, "/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", -1, 2000);
