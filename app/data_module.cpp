@@ -15,7 +15,7 @@ TDm::TDm(std::unique_ptr<IPrinterService> printers) {
     // The printers come first: the first-start configuration records the default printer's title.
     printer = printers ? std::move(printers) : CreatePrinterService();
     const LocalConfiguration config =
-        LoadLocalConfiguration(ProgramFolder(), printer->defaultPrinterTitle().toStdString());
+        LoadLocalConfiguration(ConfigurationFolder(), printer->defaultPrinterTitle().toStdString());
     if (!config.problem.empty()) {
         configurationProblem_ = config.problem;
         log::Warning(config.problem);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "quenbal/install_layout.h"
 
 namespace quenbal {
 
@@ -53,21 +54,84 @@ fs::path XdgDocuments() {
     return {};
 }
 
-}  // namespace
+// An XDG base folder: the variable's value when it is an absolute path, else the fallback under
+// the home folder (a relative value is to be ignored).
+fs::path XdgBase(const std::string& value, const fs::path& fallback) {
+    return !value.empty() && fs::path(value).is_absolute() ? fs::path(value) : fallback;
+}
 
-fs::path ProgramFolder() {
-    const std::string overridden = Env("QUENBAL_PROGRAM_DIR");
-    if (!overridden.empty()) {
-        return fs::path(overridden);
-    }
+fs::path ExecutableFolder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
+    return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+}  // namespace
+
+ProgramFolders ChooseProgramFolders(const ProgramFolderFacts& facts) {
+    ProgramFolders folders;
+    if (!facts.overridden.empty()) {
+        folders.configuration = folders.data = facts.overridden;
+        folders.startUp = facts.overridden / "StartUp";
+        return folders;
+    }
+    folders.installed = !facts.executableFolderWritable || facts.installedLayout;
+    if (!folders.installed) {
+        folders.configuration = folders.data = facts.executableFolder;
+        folders.startUp = facts.executableFolder / "StartUp";
+        return folders;
+    }
+    folders.configuration = XdgBase(facts.xdgConfigHome, facts.home / ".config") / "quenbal";
+    folders.data = XdgBase(facts.xdgDataHome, facts.home / ".local" / "share") / "quenbal";
+    folders.startUp = (facts.executableFolder / build::kBinToDataFolder).lexically_normal() / "StartUp";
+    return folders;
+}
+
+ProgramFolderFacts ProgramFolderFactsFor(const fs::path& executableFolder) {
+    ProgramFolderFacts facts;
+    facts.overridden = Env("QUENBAL_PROGRAM_DIR");
+    facts.executableFolder = executableFolder;
+    facts.executableFolderWritable = ::access(executableFolder.c_str(), W_OK | X_OK) == 0;
+    std::error_code ec;
+    facts.installedLayout = fs::is_directory(executableFolder / build::kBinToDataFolder, ec);
+    facts.xdgConfigHome = Env("XDG_CONFIG_HOME");
+    facts.xdgDataHome = Env("XDG_DATA_HOME");
+    facts.home = Home();
+    return facts;
+}
+
+ProgramFolders ProgramFoldersFor(const fs::path& executableFolder) {
+    const ProgramFolders folders = ChooseProgramFolders(ProgramFolderFactsFor(executableFolder));
+    if (folders.installed) {
+        // They hold the signed-in user's session database and the till's answers: the user's alone.
+        CreateOwnerOnlyFolders(folders.configuration);
+        CreateOwnerOnlyFolders(folders.data);
+    }
+    return folders;
+}
+
+ProgramFolders CurrentProgramFolders() {
+    return ProgramFoldersFor(ExecutableFolder());
+}
+
+fs::path ProgramFolder() {
+    return CurrentProgramFolders().data;
+}
+
+fs::path ConfigurationFolder() {
+    return CurrentProgramFolders().configuration;
+}
+
+fs::path StartUpFolder() {
+    return CurrentProgramFolders().startUp;
+}
+
+bool IsInstalledProgram() {
+    return CurrentProgramFolders().installed;
 }
 
 fs::path RoamingAppDataFolder() {
-    const std::string data = Env("XDG_DATA_HOME");
-    return data.empty() ? Home() / ".local" / "share" : fs::path(data);
+    return XdgBase(Env("XDG_DATA_HOME"), Home() / ".local" / "share");
 }
 
 fs::path SdkDataFolder() {

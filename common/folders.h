@@ -7,8 +7,46 @@
 
 namespace quenbal {
 
-// The executable's folder, or $QUENBAL_PROGRAM_DIR when set (tests and the run script use it).
+// Where the program keeps its own files. A program run from a folder it may write (a build tree,
+// a copy in a folder of its own) keeps everything beside its executable. An installed program (its
+// folder is not writable, or the package's data folder lies beside it) keeps its configuration in
+// $XDG_CONFIG_HOME/quenbal and its data in $XDG_DATA_HOME/quenbal, each created owner-only.
+// $QUENBAL_PROGRAM_DIR, when set, is used for both (tests and the run script use it).
+struct ProgramFolderFacts {
+    std::filesystem::path overridden;        // $QUENBAL_PROGRAM_DIR, empty when unset
+    std::filesystem::path executableFolder;  // the running executable's folder
+    bool executableFolderWritable = true;
+    bool installedLayout = false;  // <bin>/../share/quenbal, made by the install rules, exists
+    std::string xdgConfigHome;     // as set; a relative value is ignored, as XDG says
+    std::string xdgDataHome;
+    std::filesystem::path home;
+};
+
+struct ProgramFolders {
+    std::filesystem::path configuration;  // "Configuration.json"
+    std::filesystem::path data;           // layout cache, local database, pictures, till return file
+    std::filesystem::path startUp;        // the "StartUp" folder shipped with the program
+    bool installed = false;               // true when configuration and data are per-user folders
+};
+
+// The decision alone, from the facts given: no file system access.
+ProgramFolders ChooseProgramFolders(const ProgramFolderFacts& facts);
+// The facts of an executable in `executableFolder` under the current environment.
+ProgramFolderFacts ProgramFolderFactsFor(const std::filesystem::path& executableFolder);
+// The folders of an executable in `executableFolder`; an installed program's configuration and data
+// folders are created owner-only (0700) when missing.
+ProgramFolders ProgramFoldersFor(const std::filesystem::path& executableFolder);
+// The same for the running executable.
+ProgramFolders CurrentProgramFolders();
+
+// The program's data folder (see above).
 std::filesystem::path ProgramFolder();
+// The folder of "Configuration.json".
+std::filesystem::path ConfigurationFolder();
+// The "StartUp" folder whose files are copied into the user's application-data folder at start.
+std::filesystem::path StartUpFolder();
+// Whether this is an installed program: it is then updated by the system's package manager.
+bool IsInstalledProgram();
 // The user's application-data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path RoamingAppDataFolder();
 // Data shared by the client library's users; per user on Linux: <data>/talvenorSDK.

@@ -70,10 +70,10 @@ bool IsSandboxEnvironment(std::string_view ambiente) {
     return !ambiente.empty() && (ambiente.front() == 's' || ambiente.front() == 'S');
 }
 
-LocalConfiguration LoadLocalConfiguration(const fs::path& programFolder,
+LocalConfiguration LoadLocalConfiguration(const fs::path& configurationFolder,
                                           const std::string& defaultPrinterTitle) {
     LocalConfiguration config;
-    const fs::path file = programFolder / kConfigurationFileName;
+    const fs::path file = configurationFolder / kConfigurationFileName;
     std::error_code ec;
     if (!fs::exists(file, ec)) {
         config.ambiente = "P";
@@ -109,8 +109,8 @@ LocalConfiguration LoadLocalConfiguration(const fs::path& programFolder,
     return config;
 }
 
-bool SavePrinterChoice(const fs::path& programFolder, std::string_view printerTitle) {
-    const fs::path file = programFolder / kConfigurationFileName;
+bool SavePrinterChoice(const fs::path& configurationFolder, std::string_view printerTitle) {
+    const fs::path file = configurationFolder / kConfigurationFileName;
     auto parsed = json::Parse(ReadTextFile(file));
     if (!parsed || !parsed->isObject()) {
         return false;

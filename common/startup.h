@@ -21,7 +21,8 @@ using ProblemSink = std::function<void(const std::string&)>;
 int CopyStartUpFolder(const std::filesystem::path& source, const std::filesystem::path& target,
                       const ProblemSink& report = {});
 
-// "Configuration.json" in the program's folder.
+// "Configuration.json" in the configuration folder (ConfigurationFolder(): the program folder unless
+// the program is installed).
 struct LocalConfiguration {
     std::string ambiente;                 // environment text: first letter "S" (any case) means the sandbox
     std::string impressora;               // title of the printer to make active
@@ -34,14 +35,14 @@ inline constexpr const char* kConfigurationFileName = "Configuration.json";
 
 // Reads the file, or writes the first-start file when there is none. An existing file that is not
 // a JSON object is left untouched: production and the default printer are used, and `problem` says why.
-LocalConfiguration LoadLocalConfiguration(const std::filesystem::path& programFolder,
+LocalConfiguration LoadLocalConfiguration(const std::filesystem::path& configurationFolder,
                                           const std::string& defaultPrinterTitle);
 // The exact first-start text: one line, keys in order, \u escapes outside ASCII.
 std::string FirstStartConfigurationText(std::string_view printerTitle);
 bool IsSandboxEnvironment(std::string_view ambiente);
 // Rewrites "impressora" in place, keeping every other member; nothing when the file is missing or
 // not a JSON object. Answers whether the file was written.
-bool SavePrinterChoice(const std::filesystem::path& programFolder, std::string_view printerTitle);
+bool SavePrinterChoice(const std::filesystem::path& configurationFolder, std::string_view printerTitle);
 // The first printer whose title equals `title` exactly, or -1.
 int FindPrinterByTitle(const std::vector<std::string>& titles, std::string_view title);
 
