@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Builds the program and runs its main job against the local sandbox platform: a till charges a
-# sale through PIX. A till stand-in (quenbal-till) starts the point-of-sale window with its
-# configuration; pay the charge on the sandbox's payer page and watch the window write the return
-# file and end.
+# Builds the program and runs it against the local sandbox platform.
 #
-#   ./scripts/run.sh            the till charge (visible window; pay it on the payer page)
-#   ./scripts/run.sh main       the program's main window instead: the login screen
+#   ./scripts/run.sh          with a display: the operator's main window (log in as the demo
+#                             operator, type an amount, pay the charge on the sandbox's payer page);
+#                             without a display: the till charge below
+#   ./scripts/run.sh till     a till charges a sale: a till stand-in (quenbal-till) starts the
+#                             point-of-sale window with its configuration; pay the charge on the
+#                             payer page and watch the window write the return file and end
+#   ./scripts/run.sh main     the main window even without a display (on a virtual X server)
 #
 # Without a display ($DISPLAY unset) the window runs on a virtual X server and the sandbox pays
-# the charge by itself after 10 seconds.
+# every charge by itself after 10 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 . scripts/sandbox.sh
-mode=${1:-till}
+if [ -n "${DISPLAY:-}" ]; then
+  mode=${1:-main}
+else
+  mode=${1:-till}
+fi
+case "$mode" in
+  main | till) ;;
+  *) echo "usage: $0 [main|till]" >&2; exit 2 ;;
+esac
 
 ./scripts/install-deps.sh
 
@@ -43,8 +53,10 @@ export QUENBAL_PROGRAM_DIR="$demo/program" XDG_DATA_HOME="$demo/data"
 echo "Sandbox platform: $url"
 echo "Payer page:       $url/   (open it and press the pay button of the waiting charge)"
 if [ "$mode" = "main" ]; then
-  echo "The program's window: after the intro, log in as ana@padariaboavista.com.br (one company)"
-  echo "or carlos@mercadomendes.com.br (three companies), password Quenbal@123."
+  echo "The program's window: after the intro, log in as the demo operator"
+  echo "  ana@padariaboavista.com.br (one company)  or  carlos@mercadomendes.com.br (three companies)"
+  echo "  password: Quenbal@123"
+  echo "Type an amount and Enter: the PIX screen shows the QR code; pay it on the payer page above."
   if [ -z "${DISPLAY:-}" ]; then
     echo "It runs on the virtual X server until you stop it (Ctrl+C)."
   fi
