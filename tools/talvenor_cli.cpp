@@ -25,6 +25,7 @@
 #include "common/json.h"
 #include "common/json_helpers.h"
 #include "common/text.h"
+#include "quenbal/version_info.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ commands:
   users                                   the company's users
 
 options:
+  --version            print the version and exit
   --sandbox            use the sandbox environment (default: production)
   --api URL            the platform's address for the chosen environment
   --email E            the user's e-mail (or TALVENOR_EMAIL); the password comes from
@@ -56,6 +58,7 @@ options:
 
 struct Options {
     bool sandbox = false;
+    bool version = false;
     std::string api;
     std::string email;
     std::string empresa;
@@ -82,6 +85,8 @@ Options ParseOptions(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--sandbox") {
             options.sandbox = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "-h" || arg == "--help") {
             throw UsageError("");
         } else if (std::find(valued.begin(), valued.end(), arg) != valued.end()) {
@@ -358,11 +363,23 @@ class Cli {
     TTalvenorApi api_;
 };
 
+// "talvenor 1.4.2.17": the same four parts as the program's version.
+std::string VersionLine() {
+    using namespace quenbal::build;
+    return "talvenor " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionPatch) + "." + std::to_string(kVersionBuild);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         Options options = ParseOptions(argc, argv);
+        if (options.version) {
+            // Answered before any login, so it works without credentials or a network.
+            std::cout << VersionLine() << '\n';
+            return 0;
+        }
         if (!options.api.empty()) {
             quenbal::Endpoints endpoints = quenbal::CurrentEndpoints();
             std::string api = options.api;

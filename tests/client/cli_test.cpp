@@ -88,5 +88,16 @@ TEST_F(Cli, FailuresGoToStandardErrorWithTheirExitCodes) {
     EXPECT_EQ(login.err.find(kSenha), std::string::npos);
 }
 
+// The version needs no credentials and no platform: a package's smoke check runs it as is.
+TEST(CliVersion, PrintsTheProjectVersionWithoutLoggingIn) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{TALVENOR_CLI, "--version"}, {TALVENOR_CLI, "--sandbox", "--version"}}) {
+        const ProcessResult r = RunProcess(args, {{"TALVENOR_EMAIL", ""}, {"TALVENOR_PASSWORD", ""}});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("talvenor ") + PROJECT_VERSION_TEXT + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 }  // namespace
 }  // namespace quenbal::test
