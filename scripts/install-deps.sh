@@ -10,6 +10,7 @@ packages=(
   libqrencode-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps zbar-tools poppler-utils fonts-dejavu-core curl
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
