@@ -16,6 +16,7 @@
 
 #include "common/base64.h"
 #include "common/device.h"
+#include "common/digest.h"
 #include "common/formatting.h"
 #include "common/json_helpers.h"
 #include "common/text.h"
@@ -167,6 +168,29 @@ void DropConnection(int localPort, int remotePort) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of a published update, served at /updates/<version>/<name>.
+struct UpdateFile {
+    std::string name;
+    std::string bytes;
+};
+
+// The file's bytes; nothing when it is not a readable file.
+std::optional<std::string> ReadBytes(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return std::nullopt;
+    }
+    try {
+        return ReadBinaryFile(file);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 struct SandboxServer::Impl {
     Options options;
     std::filesystem::path resources;
@@ -183,6 +207,7 @@ struct SandboxServer::Impl {
     std::vector<RecordedRequest> recorded;
     std::vector<Fault> faults;
     std::map<int, Value> updates;
+    std::map<int, UpdateFile> updateFiles;  // downloads of published updates, by version
 
     explicit Impl(Options opts)
         : options(std::move(opts)),
@@ -291,6 +316,10 @@ struct SandboxServer::Impl {
             res.set_content("null", "application/json; charset=utf-8");
             return;
         }
+        if (path.rfind("/updates/", 0) == 0 && req.method == "GET") {
+            updateDownload(res, path.substr(9));
+            return;
+        }
         if (path.rfind("/images/", 0) == 0 && req.method == "GET") {
             image(res, path.substr(8));
             return;
@@ -324,6 +353,48 @@ struct SandboxServer::Impl {
             return;
         }
         notFound(res);
+    }
+
+    // Publishes `record` under `version`. With a `file`, its bytes are served as the download and
+    // the record gets their address and SHA-256 unless it names its own.
+    bool publish(int version, Value record, const std::string& file, std::string* error) {
+        std::optional<UpdateFile> download;
+        if (!file.empty()) {
+            const std::optional<std::string> bytes = ReadBytes(file);
+            if (!bytes) {
+                *error = "Não foi possível ler o arquivo " + file + ".";
+                return false;
+            }
+            download = UpdateFile{std::filesystem::path(file).filename().string(), *bytes};
+            if (!record.find("url")) {
+                record.add("url", baseUrl() + "/updates/" + std::to_string(version) + "/" + download->name);
+            }
+            if (!record.find("sha256")) {
+                record.add("sha256", Sha256Hex(download->bytes));
+            }
+        }
+        std::lock_guard lock(mutex);
+        updates[version] = std::move(record);
+        if (download) {
+            updateFiles[version] = std::move(*download);
+        } else {
+            updateFiles.erase(version);
+        }
+        return true;
+    }
+
+    void updateDownload(httplib::Response& res, const std::string& relative) {
+        const std::size_t slash = relative.find('/');
+        const auto version = ParseInt32(relative.substr(0, slash));
+        std::lock_guard lock(mutex);
+        const auto it = version ? updateFiles.find(*version) : updateFiles.end();
+        if (slash == std::string::npos || it == updateFiles.end() ||
+            relative.substr(slash + 1) != it->second.name) {
+            res.status = 404;
+            res.set_content("Not Found", "text/plain");
+            return;
+        }
+        res.set_content(it->second.bytes, "application/octet-stream");
     }
 
     static void notFound(httplib::Response& res) {
@@ -475,9 +546,10 @@ struct SandboxServer::Impl {
                 SendJson(res, 400, Envelope("erro", "Informe \"version\" (número) e \"record\" (objeto)."));
                 return;
             }
-            {
-                std::lock_guard lock(mutex);
-                updates[*version] = *record;
+            std::string error;
+            if (!publish(*version, *record, JsonGetString(&*body, "file"), &error)) {
+                SendJson(res, 400, Envelope("erro", error));
+                return;
             }
             SendJson(res, 200, Envelope("sucesso"));
             return;
@@ -562,6 +634,7 @@ struct SandboxServer::Impl {
         std::lock_guard lock(mutex);
         faults.clear();
         updates.clear();
+        updateFiles.clear();
         recorded.clear();
     }
 };
@@ -692,8 +765,15 @@ void SandboxServer::reset() {
 }
 
 void SandboxServer::publishUpdate(int versionNumber, Value record) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->updates[versionNumber] = std::move(record);
+    std::string error;
+    impl_->publish(versionNumber, std::move(record), {}, &error);
+}
+
+bool SandboxServer::publishUpdate(int versionNumber, Value record, const std::filesystem::path& file,
+                                  std::string* error) {
+    std::string ignored;
+    return impl_->publish(versionNumber, std::move(record), file.string(),
+                          error != nullptr ? error : &ignored);
 }
 
 void SandboxServer::setTokenLifetimeMinutes(int minutes) {

@@ -88,6 +88,11 @@ class SandboxServer {
     void reset();
     // Publishes an update record under the configuration database's LINUX/<version>.json.
     void publishUpdate(int versionNumber, json::Value record);
+    // The same with `file` as the update's download, served at /updates/<version>/<name>; the record
+    // gets its address ("url") and SHA-256 ("sha256") unless it names them. False (and why) when the
+    // file cannot be read.
+    bool publishUpdate(int versionNumber, json::Value record, const std::filesystem::path& file,
+                       std::string* error = nullptr);
 
     void setTokenLifetimeMinutes(int minutes);
     void expireTokens();

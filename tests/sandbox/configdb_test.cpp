@@ -7,6 +7,7 @@
 
 #include "common/base64.h"
 #include "common/device.h"
+#include "common/digest.h"
 #include "common/json_helpers.h"
 #include "tests/sandbox/sandbox_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -134,6 +135,44 @@ TEST_F(ConfigDbTest, UnknownPathsAnswerNullAndPublishedUpdatesAppear) {
 
     server_->reset();
     EXPECT_EQ(get(node() + PlatformName() + "/" + next + ".json").body, "null");
+}
+
+// A published file is served as the update's download, and the record names it and its digest
+// unless it names its own.
+TEST_F(ConfigDbTest, PublishedUpdateFilesAreServedWithTheirDigest) {
+    TempDir dir;
+    const std::string bytes = std::string(
+        "\x7F"
+        "ELF\0\x01 new build",
+        16);
+    WriteBinaryFile(dir / "quenbal", bytes);
+    const std::string file = json::WriteCompact(json::Value((dir / "quenbal").string()));
+    struct Caso {
+        std::string record;
+        std::string sha256;
+    };
+    const std::string own(64, 'a');
+    for (const Caso& caso : {Caso{R"({"obrigatoria":"S"})", Sha256Hex(bytes)},
+                             Caso{R"({"obrigatoria":"S","sha256":")" + own + R"("})", own}}) {
+        SCOPED_TRACE(caso.record);
+        Reply published = post("/sandbox/publish-update",
+                               R"({"version":2001,"file":)" + file + R"(,"record":)" + caso.record + "}");
+        ASSERT_EQ(published.text("status"), "sucesso") << published.body;
+        Reply record = get(node() + PlatformName() + "/2001.json");
+        EXPECT_EQ(record.text("obrigatoria"), "S");
+        EXPECT_EQ(record.text("sha256"), caso.sha256);
+        EXPECT_EQ(record.text("url"), server_->baseUrl() + "/updates/2001/quenbal");
+        Reply download = get("/updates/2001/quenbal");
+        EXPECT_EQ(download.status, 200);
+        EXPECT_EQ(download.body, bytes);
+    }
+    EXPECT_EQ(get("/updates/2001/outro").status, 404);
+    EXPECT_EQ(get("/updates/2002/quenbal").status, 404);
+    Reply missing = post("/sandbox/publish-update",
+                         R"({"version":2003,"file":"/nao/existe/quenbal","record":{"obrigatoria":"N"}})");
+    EXPECT_EQ(missing.status, 400);
+    server_->reset();
+    EXPECT_EQ(get("/updates/2001/quenbal").status, 404);
 }
 
 TEST_F(ConfigDbTest, ImageBucketServesTheIconsWithTheColourToken) {
