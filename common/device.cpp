@@ -7,9 +7,59 @@ namespace quenbal {
 
 namespace {
 
+#if defined(__GNUC__) || defined(__clang__)
+#define QUENBAL_KEEP __attribute__((used))
+#else
+#define QUENBAL_KEEP
+#endif
+
+constexpr std::size_t kResourceSize = kVersionResourceMarker.size() + kVersionResourceWidth;
+
+struct VersionResource {
+    char bytes[kResourceSize];
+};
+
+constexpr void AppendNumber(VersionResource& resource, std::size_t& at, int number) {
+    char digits[12] = {};
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < sizeof(digits));
+    while (count > 0 && at < kResourceSize) {
+        resource.bytes[at++] = digits[--count];
+    }
+}
+
+constexpr VersionResource MakeVersionResource() {
+    VersionResource resource{};
+    std::size_t at = 0;
+    for (const char c : kVersionResourceMarker) {
+        resource.bytes[at++] = c;
+    }
+    const int parts[] = {build::kVersionMajor, build::kVersionMinor, build::kVersionPatch,
+                         build::kVersionBuild};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i > 0) {
+            resource.bytes[at++] = '.';
+        }
+        AppendNumber(resource, at, parts[i]);
+    }
+    return resource;
+}
+
+// Kept in the executable even though nothing refers to it by name but the reader below.
+QUENBAL_KEEP const VersionResource gVersionResource = MakeVersionResource();
+
+// Read through volatile, so the text comes from the executable's bytes as they are on disk, not from
+// the value the compiler knows.
 std::string FourPartVersion() {
-    return std::to_string(build::kVersionMajor) + "." + std::to_string(build::kVersionMinor) + "." +
-           std::to_string(build::kVersionPatch) + "." + std::to_string(build::kVersionBuild);
+    const volatile char* bytes = gVersionResource.bytes;
+    std::string text;
+    for (std::size_t i = kVersionResourceMarker.size(); i < kResourceSize && bytes[i] != '\0'; ++i) {
+        text.push_back(bytes[i]);
+    }
+    return text;
 }
 
 // Keeps the first three dot-separated parts when there are more.

@@ -1,6 +1,7 @@
 // Version data of the running program and the platform key of published records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,14 @@ struct TEXEVersionData {
     std::string SpecialBuild;
 };
 
-// The version data compiled into this build (FileVersion keeps three parts: 1.4.2).
+// The four-part version is a resource of the executable's own bytes: this marker followed by a
+// field of kVersionResourceWidth bytes holding the version text, padded with NULs. A release tool
+// (and the self-update tests) can give a copy of the program another version by rewriting the field
+// in place, without building it again.
+inline constexpr std::string_view kVersionResourceMarker = "QUENBAL-VERSION-RESOURCE=";
+inline constexpr std::size_t kVersionResourceWidth = 24;
+
+// The version data of this executable (FileVersion keeps three parts: 1.4.2).
 TEXEVersionData GetExeVersionData();
 // The reverse-domain identifier under which the platform publishes this program's records.
 std::string GetProgramID();
