@@ -4,6 +4,9 @@
 #include <thread>
 
 #include "app/data_module.h"
+#include "common/clock.h"
+#include "common/date_time.h"
+#include "common/json_helpers.h"
 #include "shell/colors.h"
 #include "shell/elements.h"
 #include "shell/form_principal.h"
@@ -36,7 +39,8 @@ void VerificarAtualizacao(QPointer<shell::TFormPai> window, bool startedWithArgu
     } catch (const std::exception&) {
         return;  // a probe that failed midway: no update this time
     }
-    if (!record) {
+    // A record not yet due never shows the screen, not even for the moment its own guard would need.
+    if (!record || !AtualizacaoDisponivel(*record)) {
         return;
     }
     bool automatic = false;
@@ -54,6 +58,11 @@ void VerificarAtualizacao(QPointer<shell::TFormPai> window, bool startedWithArgu
             window->route->Open("ABERTURA/ATUALIZACAO", params, shell::etBottomToTop);
         }
     });
+}
+
+bool AtualizacaoDisponivel(const json::Value& registro) {
+    const std::optional<DateTime> data = ParseDateTimeBr(JsonGetString(&registro, "data_disponivel"));
+    return !data || !data->isValid() || *data <= Clock::localNow();
 }
 
 void ApplyBrand(shell::TFormPrincipal& window) {

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include "common/json.h"
+
 namespace quenbal::shell {
 class TFormPai;
 class TFormPrincipal;
@@ -18,6 +20,10 @@ void InstallShellServices(bool startedWithArguments);
 // Looks for a newer published version and, when there is one, opens the update screen on `window`.
 // Runs on a background task; touches the window only on the interface thread.
 void VerificarAtualizacao(QPointer<shell::TFormPai> window, bool startedWithArguments);
+
+// The update record's "data_disponivel" (dd/mm/yyyy hh:mm:ss) has come; a date that cannot be read
+// means the update is available now.
+bool AtualizacaoDisponivel(const json::Value& registro);
 
 // The main window in the brand's name and colour.
 void ApplyBrand(shell::TFormPrincipal& window);

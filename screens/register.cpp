@@ -1,6 +1,7 @@
 #include "screens/register.h"
 
 #include "common/formatting.h"
+#include "screens/frm_atualizacao.h"
 #include "screens/frm_browser.h"
 #include "screens/frm_cobranca.h"
 #include "screens/frm_login.h"
@@ -10,7 +11,13 @@
 
 namespace quenbal::screens {
 
+void RegistrarTelaAtualizacao() {
+    shell::RegisterFrameClass("TFrmAtualizacao",
+                              [](QWidget* owner) -> QWidget* { return new TFrmAtualizacao(owner); });
+}
+
 void RegisterScreens() {
+    RegistrarTelaAtualizacao();
     shell::RegisterFrameClass("TFrmLogin", [](QWidget* owner) -> QWidget* { return new TFrmLogin(owner); });
     shell::RegisterFrameClass("TFrmCobranca",
                               [](QWidget* owner) -> QWidget* { return new TFrmCobranca(owner); });

@@ -5,9 +5,11 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPointer>
 
 #include "common/generics.h"
 #include "shell/colors.h"
+#include "shell/gui_helpers.h"
 #include "shell/message_dialog.h"
 #include "shell/route_controller.h"
 #include "shell/services.h"
@@ -65,6 +67,67 @@ void TFormPai::RegisterRouteTable(TRouteControl* controller) {
                             ->setRoute(entry.route)
                             ->setClassType(std::move(frameClass))
                             ->setMainForm(entry.mainForm));
+    }
+}
+
+void TFormPai::SetAtualizandoSistema(bool value) {
+    FAtualizandoSistema = value;
+    if (value) {
+        return;
+    }
+    std::vector<std::function<void()>> passos;
+    passos.swap(aposAtualizacao_);
+    QPointer<TFormPai> self(this);
+    for (auto& passo : passos) {
+        // After the event that left the update screen, so its own screen change comes first.
+        QueueOnUiThread([self, passo = std::move(passo)] {
+            if (self) {
+                self->AposAtualizacao(passo);
+            }
+        });
+    }
+}
+
+void TFormPai::AposAtualizacao(std::function<void()> passo) {
+    if (!passo) {
+        return;
+    }
+    if (FAtualizandoSistema) {
+        aposAtualizacao_.push_back(std::move(passo));
+        return;
+    }
+    passo();
+}
+
+bool TFormPai::LiberarInstalacao(std::function<void(bool)>) {
+    return true;
+}
+
+QStringList TFormPai::ArgumentosReinicio() const {
+    return {};  // the main window is the run without arguments
+}
+
+void TFormPai::EncerrarAposAtualizacao() {
+    CloseApplication();
+}
+
+void TFormPai::FecharSemAtualizar() {
+    CloseApplication();
+}
+
+void TFormPai::ContinuarSemAtualizar() {
+    // The update screen's own entry, when still to come, must not raise the flag again afterwards.
+    if (route != nullptr) {
+        route->FinishTransition();
+    }
+    SetAtualizandoSistema(false);
+    if (route == nullptr) {
+        return;
+    }
+    if (route->History().size() > 1) {
+        route->Back();
+    } else {
+        route->Clear(kRotaAtualizacao, nullptr, true);
     }
 }
 

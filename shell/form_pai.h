@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "shell/elements.h"
 #include "shell/frame_pai.h"
@@ -37,8 +40,33 @@ class TFormPai : public QWidget {
     TLayout* lyCompleto = nullptr;   // fills the client area; the screens live in it
     TRouteControl* route = nullptr;  // from the first activation until the window closes
 
+    // True while the update screen is up: no other screen comes over it meanwhile.
     bool AtualizandoSistema() const { return FAtualizandoSistema; }
-    void SetAtualizandoSistema(bool value) { FAtualizandoSistema = value; }
+    // Clearing it runs, in order and after the current event, what waited for the update screen.
+    void SetAtualizandoSistema(bool value);
+    // Runs `passo` now, or once the update screen is left when it is up.
+    void AposAtualizacao(std::function<void()> passo);
+
+    // ---- What the update screen asks of its window (the point-of-sale window answers its own) ----
+    // The update screen has come up over the window's content.
+    virtual void AtualizacaoAberta() {}
+    // Whether an update may replace the program now. A window in the middle of something it must
+    // not abandon answers false, keeps `instalarDepois` and runs it once it may; its argument says
+    // whether the program is started again after that install.
+    virtual bool LiberarInstalacao(std::function<void(bool reiniciar)> instalarDepois);
+    // Around an install: the window holds back whatever must not start meanwhile. `encerrando`:
+    // the new version is installed and started, and this run is about to end.
+    virtual void InstalacaoIniciada() {}
+    virtual void InstalacaoTerminada(bool /*encerrando*/) {}
+    // The arguments of the program started after an update: none for the main window, the till's
+    // configuration for the point-of-sale window.
+    virtual QStringList ArgumentosReinicio() const;
+    // The new version is installed and started: this run ends.
+    virtual void EncerrarAposAtualizacao();
+    // "FECHAR O APLICATIVO" of a mandatory update: the program ends without updating.
+    virtual void FecharSemAtualizar();
+    // "CONTINUAR SEM ATUALIZAR": the update screen goes away and the window carries on.
+    virtual void ContinuarSemAtualizar();
 
     int Tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
@@ -77,6 +105,7 @@ class TFormPai : public QWidget {
     void DestroyRoute();
 
     bool FAtualizandoSistema = false;
+    std::vector<std::function<void()>> aposAtualizacao_;
     int tag_ = 0;
 };
 

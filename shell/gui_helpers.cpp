@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTimer>
 #include <mutex>
 
 #include "common/log.h"
@@ -46,6 +47,32 @@ DocumentOpener gOpener;
 void SetDocumentOpener(DocumentOpener opener) {
     std::lock_guard lock(gOpenerMutex);
     gOpener = std::move(opener);
+}
+
+namespace {
+std::mutex gCloserMutex;
+std::function<void()> gCloser;
+}  // namespace
+
+void SetApplicationCloser(std::function<void()> closer) {
+    std::lock_guard lock(gCloserMutex);
+    gCloser = std::move(closer);
+}
+
+void CloseApplication() {
+    std::function<void()> closer;
+    {
+        std::lock_guard lock(gCloserMutex);
+        closer = gCloser;
+    }
+    if (closer) {
+        closer();
+        return;
+    }
+    QTimer::singleShot(0, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
 }
 
 void OpenDocument(const std::string& pathOrUrl) {

@@ -37,6 +37,11 @@ void OpenDocument(const std::string& pathOrUrl);
 using DocumentOpener = std::function<void(const QUrl&)>;
 void SetDocumentOpener(DocumentOpener opener);  // empty restores the desktop's
 
+// Ends the program: every window is closed and the event loop ends once the current event is done.
+// Tests replace the closer so that the test program carries on.
+void CloseApplication();
+void SetApplicationCloser(std::function<void()> closer);  // empty restores the real one
+
 // The largest pixel size from `largest` down to `smallest` at which `text` in `font` fits on one
 // line `width` wide (`smallest` when none does).
 int FittingPixelSize(QFont font, const QString& text, int width, int largest, int smallest = 8);

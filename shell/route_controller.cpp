@@ -308,6 +308,20 @@ void TRouteControl::Open(const std::string& route, const std::shared_ptr<IRouteP
     if (owner == nullptr) {
         return;
     }
+    // While the update screen is up nothing else covers it (a login that ends later, a payment
+    // notification): a mandatory update could otherwise be walked past. Messages still show; the
+    // other screen comes once the update screen is left.
+    auto* window = qobject_cast<TFormPai*>(owner->window());
+    if (window != nullptr && window->AtualizandoSistema() && route != kRotaAtualizacao &&
+        route != "APPLICATION/MESSAGE") {
+        QPointer<TRouteControl> self(this);
+        window->AposAtualizacao([self, route, params, effectType] {
+            if (self) {
+                self->Open(route, params, effectType);
+            }
+        });
+        return;
+    }
     // The screen in front stays; it only receives the new parameters.
     if (FActive && FActive->getRoute() == route && FActive->getReference() != nullptr) {
         if (params) {

@@ -25,6 +25,9 @@ namespace quenbal::shell {
 
 class TFormPai;
 
+// The update screen's route: while it is up, other screens wait (TFormPai::AtualizandoSistema).
+inline constexpr const char* kRotaAtualizacao = "ABERTURA/ATUALIZACAO";
+
 enum TREffectType { etNone = 0, etRightToLeft = 1, etBottomToTop = 2, etCenterToSides = 3 };
 
 // A calendar date without its time, so AddPair writes only dd/mm/yyyy.

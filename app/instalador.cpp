@@ -1,0 +1,191 @@
+#include "app/instalador.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "client/communication.h"
+#include "common/digest.h"
+#include "common/json_helpers.h"
+#include "common/log.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace quenbal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTempoDownloadMs = 60000;
+constexpr char kElf[] = {0x7F, 'E', 'L', 'F'};
+
+fs::path Caminho(const QString& file) {
+    return fs::path(file.toStdString());
+}
+
+long BaixarPorHttp(const std::string& url, const QString& destino) {
+    using namespace talvenor::api;
+    try {
+        const std::shared_ptr<TApi> api =
+            TApi::New(TApiVariant::Resource, "", kTempoDownloadMs, kTempoDownloadMs);
+        api->SetSecureProtocols(TLS12);
+        const IResponsePtr answer = api->DownloadFile(url, Caminho(destino));
+        return answer && answer->GetResponse() != nullptr ? answer->GetResponse()->StatusCode : 0;
+    } catch (const std::exception& error) {
+        log::Warning(std::string("update download failed: ") + error.what());
+        return 0;
+    }
+}
+
+bool RenomearArquivo(const QString& de, const QString& para) {
+    std::error_code ec;
+    fs::rename(Caminho(de), Caminho(para), ec);
+    if (ec) {
+        log::Warning("cannot rename " + de.toStdString() + " to " + para.toStdString() + ": " + ec.message());
+    }
+    return !ec;
+}
+
+bool DigestoValido(const std::string& text) {
+    if (text.size() != 64) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString AoLado(const QString& executavel, const QString& prefixo) {
+    const QFileInfo info(executavel);
+    return info.dir().filePath(prefixo + info.fileName());
+}
+
+}  // namespace
+
+TInstalador::TInstalador(QString executavel)
+    : executavel_(executavel.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executavel)),
+      baixar_(BaixarPorHttp),
+      renomear_(RenomearArquivo) {}
+
+QString TInstalador::Novo() const {
+    return AoLado(executavel_, QStringLiteral("new_"));
+}
+
+QString TInstalador::Antigo() const {
+    return AoLado(executavel_, QStringLiteral("old_"));
+}
+
+bool TInstalador::Instalavel(const json::Value& registro) {
+    return registro.isObject() && !JsonGetString(&registro, "url").empty() &&
+           DigestoValido(JsonGetString(&registro, "sha256"));
+}
+
+bool TInstalador::PastaGravavel() const {
+    const QString pasta = QFileInfo(executavel_).absolutePath();
+#ifndef _WIN32
+    return ::access(pasta.toLocal8Bit().constData(), W_OK | X_OK) == 0;
+#else
+    return QFileInfo(pasta).isWritable();
+#endif
+}
+
+TInstalador::Resultado TInstalador::Instalar(const json::Value& registro) {
+    if (!Instalavel(registro)) {
+        RemoverNovo();  // a download an earlier run left behind is not this update's either
+        return Resultado::RegistroInvalido;
+    }
+    Resultado resultado = Baixar(JsonGetString(&registro, "url"));
+    if (resultado == Resultado::Instalado) {
+        resultado = Conferir(JsonGetString(&registro, "sha256"));
+    }
+    if (resultado == Resultado::Instalado) {
+        resultado = Trocar();
+    }
+    RemoverNovo();
+    return resultado;
+}
+
+TInstalador::Resultado TInstalador::Baixar(const std::string& url) {
+    RemoverNovo();  // a leftover of an earlier run must never pass for this download
+    const long status = baixar_ ? baixar_(url, Novo()) : 0;
+    const QFileInfo novo(Novo());
+    if (status < 200 || status > 299 || !novo.isFile() || novo.size() == 0) {
+        return Resultado::FalhaDownload;
+    }
+    return Resultado::Instalado;
+}
+
+TInstalador::Resultado TInstalador::Conferir(const std::string& sha256) const {
+    QFile file(Novo());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Resultado::FalhaDownload;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!ConstantTimeEquals(Sha256Hex(std::string_view(bytes.constData(), bytes.size())), sha256)) {
+        return Resultado::DigestoDiferente;
+    }
+    if (bytes.size() < 4 || !std::equal(std::begin(kElf), std::end(kElf), bytes.constData())) {
+        return Resultado::NaoExecutavel;
+    }
+    std::error_code ec;
+    fs::permissions(Caminho(Novo()), static_cast<fs::perms>(0755), fs::perm_options::replace, ec);
+    return ec ? Resultado::FalhaTroca : Resultado::Instalado;
+}
+
+TInstalador::Resultado TInstalador::Trocar() {
+    std::error_code ec;
+    fs::remove(Caminho(Antigo()), ec);
+    if (ec || QFileInfo::exists(Antigo())) {
+        log::Warning("cannot remove " + Antigo().toStdString() + ": " + ec.message());
+        return Resultado::FalhaTroca;
+    }
+    if (!renomear_(executavel_, Antigo())) {
+        return Resultado::FalhaTroca;
+    }
+    if (renomear_(Novo(), executavel_)) {
+        return Resultado::Instalado;
+    }
+    // The running version goes back where the next start looks for it.
+    if (!renomear_(Antigo(), executavel_)) {
+        log::Error(
+            "the update could not be installed and the running version could not be put back: it is "
+            "in " +
+            Antigo().toStdString());
+    }
+    return Resultado::FalhaTroca;
+}
+
+void TInstalador::RemoverNovo() const {
+    std::error_code ec;
+    fs::remove(Caminho(Novo()), ec);
+}
+
+std::string TInstalador::Descricao(Resultado resultado) {
+    switch (resultado) {
+        case Resultado::Instalado:
+            return "the update is installed";
+        case Resultado::RegistroInvalido:
+            return "the update record names no download address or no SHA-256 digest";
+        case Resultado::FalhaDownload:
+            return "the update could not be downloaded";
+        case Resultado::DigestoDiferente:
+            return "the downloaded update does not have the published SHA-256 digest";
+        case Resultado::NaoExecutavel:
+            return "the downloaded update is not an executable";
+        case Resultado::FalhaTroca:
+            return "the downloaded update could not take the executable's place";
+    }
+    return {};
+}
+
+}  // namespace quenbal
