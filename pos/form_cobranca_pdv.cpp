@@ -510,6 +510,10 @@ void TFormCobrancaPDV::CobrancaCriar() {
     if (!FObj_ || encerrando_) {
         return;
     }
+    if (instalando_) {
+        criarAposInstalacao_ = true;  // the updated program makes the charge, unless the install fails
+        return;
+    }
     rcMenu->hide();
     rcQRCode->hide();
     rcCobrancaGerar->show();
@@ -911,6 +915,12 @@ void TFormCobrancaPDV::GravarRetorno(const json::Value& outcome) {
         log::Error("the till's return file was not written: " + error + "; the outcome was " +
                    (mensagem.empty() ? JsonGetString(&outcome, "status") : "\"" + mensagem + "\""));
     }
+    // The sale is over: an update that waited for it is installed now, before the run ends.
+    if (instalarDepois_) {
+        const std::function<void(bool)> instalar = std::move(instalarDepois_);
+        instalarDepois_ = nullptr;
+        instalar(false);
+    }
 }
 
 void TFormCobrancaPDV::Falhar(const std::string& mensagem) {
@@ -947,6 +957,65 @@ void TFormCobrancaPDV::FinalizarSeLivre() {
 
 void TFormCobrancaPDV::SolicitarEncerramento() {
     PixCancelar();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The update screen
+
+bool TFormCobrancaPDV::LiberarInstalacao(std::function<void(bool)> instalarDepois) {
+    if (retornoGravado_) {
+        instalarDepois(false);  // the till has its answer: installed for the next sale
+        return false;
+    }
+    if (cobranca_->estado() == TCobrancaPix::Estado::Nova) {
+        return true;
+    }
+    instalarDepois_ = std::move(instalarDepois);
+    ContinuarSemAtualizar();
+    MostrarToast(QString::fromUtf8(msg::kAtualizacaoAposCobranca));
+    return false;
+}
+
+void TFormCobrancaPDV::InstalacaoIniciada() {
+    instalando_ = true;
+}
+
+void TFormCobrancaPDV::InstalacaoTerminada(bool encerrando) {
+    instalando_ = false;
+    if (!encerrando && criarAposInstalacao_) {
+        criarAposInstalacao_ = false;
+        CobrancaCriar();
+    }
+    FinalizarSeLivre();
+}
+
+QStringList TFormCobrancaPDV::ArgumentosReinicio() const {
+    return {argument_};
+}
+
+void TFormCobrancaPDV::EncerrarAposAtualizacao() {
+    substituido_ = true;
+    retornoGravado_ = true;  // the answer is the updated program's to give
+    encerrando_ = true;
+    tmParamsPix->stop();
+    faWait->stop();
+    FinalizarSeLivre();
+}
+
+void TFormCobrancaPDV::FecharSemAtualizar() {
+    PixCancelar();
+}
+
+void TFormCobrancaPDV::ContinuarSemAtualizar() {
+    TFormPai::ContinuarSemAtualizar();  // the update screen is this window's only route
+    rcCobrancaGerar->setVisible(cobranca_->estado() != TCobrancaPix::Estado::Nova);
+    rcMenu->setVisible(cobranca_->Registro().has_value());
+    PosicionarQrCode();
+}
+
+void TFormCobrancaPDV::AtualizacaoAberta() {
+    rcMenu->hide();
+    crMenu->hide();
 }
 
 void TFormCobrancaPDV::closeEvent(QCloseEvent* event) {
@@ -986,7 +1055,10 @@ void TFormCobrancaPDV::resizeEvent(QResizeEvent* event) {
 void TFormCobrancaPDV::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
-            close();
+            // Over the update screen Esc is that screen's (it leaves an update that is not mandatory).
+            if (!AtualizandoSistema()) {
+                close();
+            }
             return;
         case Qt::Key_F4:
             PixCancelar();

@@ -73,6 +73,25 @@ class TFormCobrancaPDV : public shell::TFormPai {
     // safe, cancelling an open charge first.
     void SolicitarEncerramento();
 
+    // ---- The update screen over this window ----
+    // An update replaces the program only while no charge exists (the updated program, started
+    // with the same argument, then makes it) or once the till has its answer (installed for the
+    // next sale, not started). In between it waits, with the charge on the screen.
+    bool LiberarInstalacao(std::function<void(bool reiniciar)> instalarDepois) override;
+    void InstalacaoIniciada() override;
+    void InstalacaoTerminada(bool encerrando) override;
+    QStringList ArgumentosReinicio() const override;
+    // The updated program carries the till's sale from here: this run ends without an answer.
+    void EncerrarAposAtualizacao() override;
+    // A mandatory update refused: the charge is cancelled, then the run ends.
+    void FecharSemAtualizar() override;
+    void ContinuarSemAtualizar() override;
+    void AtualizacaoAberta() override;
+    // This run handed the sale over to the updated program it started.
+    bool Substituido() const { return substituido_; }
+    // An update waits for the till's answer.
+    bool InstalacaoAdiada() const { return static_cast<bool>(instalarDepois_); }
+
     // ---- State, for the run loop and tests ----
     const std::optional<json::Value>& FObj() const { return FObj_; }
     const std::optional<json::Value>& FPixInstantaneo() const { return cobranca_->Registro(); }
@@ -88,7 +107,9 @@ class TFormCobrancaPDV : public shell::TFormPai {
     bool RetornoEscrito() const { return retornoEscrito_; }
     std::filesystem::path ReturnFile() const { return returnFile_; }
     std::string ExchangeFolder() const { return exchangeFolder_; }
-    int TarefasEmAndamento() const { return tarefas_.EmAndamento() + cobranca_->TarefasEmAndamento(); }
+    int TarefasEmAndamento() const {
+        return tarefas_.EmAndamento() + cobranca_->TarefasEmAndamento() + (instalando_ ? 1 : 0);
+    }
 
     // Controls, by their design names.
     shell::TRectangle* rcCobrancaGerar = nullptr;
@@ -181,6 +202,10 @@ class TFormCobrancaPDV : public shell::TFormPai {
     bool retornoEscrito_ = false;
     bool finalizado_ = false;
     shell::TTarefas tarefas_{this, "point-of-sale task"};
+    std::function<void(bool)> instalarDepois_;  // an update waiting for the till's answer
+    bool instalando_ = false;
+    bool criarAposInstalacao_ = false;  // the login ended during an install that may fail
+    bool substituido_ = false;
     bool menuAberto_ = false;          // crMenu's mark
     bool editandoImpressora_ = false;  // txEditar's mark
     bool arcoInvertido_ = false;       // arcWait's mark

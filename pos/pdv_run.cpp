@@ -90,13 +90,14 @@ int RunPointOfSale(const QString& argument) {
             shell::WaitProcessingEvents([&window] { return window.Encerrado(); },
                                         TCobrancaPix::kLimiteCancelamentoMs + 45000);
         }
-        if (!window.RetornoGravado()) {
+        if (!window.RetornoGravado() && !window.Substituido()) {
             // Only a run that never created a charge may say it was cancelled.
             const bool semCobranca = window.Cobranca().estado() == TCobrancaPix::Estado::Nova;
             window.GravarRetorno(
                 ErrorReturn(semCobranca ? msg::kCobrancaCancelada : msg::kCancelamentoNaoConfirmado));
         }
-        written = window.RetornoEscrito();
+        // Handed over to the updated program, this run owes the till nothing.
+        written = window.RetornoEscrito() || window.Substituido();
         if (window.TarefasEmAndamento() > 0) {
             // A platform call that does not come back: the answer is on disk, end here.
             std::fflush(nullptr);

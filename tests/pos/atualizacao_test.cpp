@@ -1,0 +1,151 @@
+// The update screen over the point-of-sale window: an update never replaces the program while the
+// till's charge exists and its answer is not written. It installs before the charge exists (the
+// updated program, started with the same argument, makes it) or once the till has its answer.
+#include <QPointer>
+#include <QStringList>
+
+#include "app/atualizador.h"
+#include "common/digest.h"
+#include "common/json_helpers.h"
+#include "sandbox/sandbox_server.h"
+#include "screens/frm_atualizacao.h"
+#include "screens/register.h"
+#include "shell/route_controller.h"
+#include "tests/pos/pos_fixture.h"
+#include "tests/support/self_update.h"
+
+namespace quenbal::pos::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRota = "ABERTURA/ATUALIZACAO";
+const std::string& kAntigo = ::quenbal::test::kVersaoEmExecucao;
+const std::string& kNovo = ::quenbal::test::kVersaoPublicada;
+
+class PosUpdate : public PosTest {
+  protected:
+    void SetUp() override {
+        PosTest::SetUp();
+        server_.start();
+        StartDataModule(server_.baseUrl());
+        screens::RegistrarTelaAtualizacao();
+    }
+    void TearDown() override {
+        PosTest::TearDown();
+        server_.stop();
+    }
+
+    // The next version, downloadable from the sandbox, as the update check hands it to the screen.
+    json::Value Registro() {
+        const fs::path file = dir_ / "publicado" / "quenbal";
+        WriteBinaryFile(file, kNovo);
+        EXPECT_TRUE(server_.publishUpdate(7, json::Value::Object(), file));
+        json::Value record = json::Value::Object();
+        record.add("obrigatoria", "S")
+            .add("url", server_.baseUrl() + "/updates/7/quenbal")
+            .add("sha256", Sha256Hex(kNovo));
+        return record;
+    }
+    // The update screen opened over the window with an automatic install (the window is maximised).
+    void AbrirAtualizacao() {
+        ASSERT_TRUE(WaitFor([this] { return window_->route != nullptr; }));
+        const json::Value registro = Registro();
+        window_->route->Open(kRota,
+                             shell::TRouteParams::New()
+                                 ->AddPair("object", &registro)
+                                 ->AddPair("atualizarAutomaticamente", true),
+                             shell::etBottomToTop);
+    }
+    // The platform takes `ms` to answer the login.
+    void SlowLogin(int ms) {
+        sandbox::Fault slow;
+        slow.pathPrefix = "/api/v1/Login";
+        slow.method = "POST";
+        slow.kind = sandbox::FaultKind::Timeout;
+        slow.delayMs = ms;
+        server_.addFault(slow);
+    }
+    std::size_t Count(const std::string& method, const std::string& prefix) const {
+        std::size_t n = 0;
+        for (const auto& r : server_.requests()) {
+            n += r.method == method && r.path.starts_with(prefix) ? 1 : 0;
+        }
+        return n;
+    }
+    std::string Front() const {
+        const auto active = window_->route ? window_->route->ActiveFrame() : nullptr;
+        return active ? active->getRoute() : std::string();
+    }
+
+    sandbox::SandboxServer server_;
+    fs::path executavel_ = dir_ / "bin" / "quenbal";
+    ::quenbal::test::SelfUpdateSeams seams_{executavel_};
+    std::vector<std::pair<QString, QStringList>>& reinicios_ = seams_.reinicios;
+};
+
+TEST_F(PosUpdate, AnOpenChargeDefersTheInstallUntilTheTillHasItsAnswer) {
+    Open(Configuration("12.5"));
+    ASSERT_TRUE(WaitForCharge());
+    AbrirAtualizacao();
+    // The screen gives way to the charge, which goes on being checked.
+    ASSERT_TRUE(WaitFor([this] { return window_->InstalacaoAdiada(); }));
+    EXPECT_TRUE(WaitFor([this] { return Front().empty() && !window_->route->TransitionRunning(); }));
+    EXPECT_FALSE(window_->AtualizandoSistema());
+    EXPECT_TRUE(window_->rcMenu->isVisible());
+    EXPECT_EQ(Count("GET", "/updates/"), 0u);
+    EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
+
+    ASSERT_TRUE(server_.pay(JsonGetInteger(&*window_->FPixInstantaneo(), "fmp_idpk")));
+    ASSERT_TRUE(WaitForEnd());
+    const json::Value outcome = Outcome();
+    EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso");
+    // Installed for the till's next sale, not started over this one.
+    EXPECT_EQ(ReadBinaryFile(executavel_), kNovo);
+    EXPECT_TRUE(reinicios_.empty());
+    EXPECT_FALSE(window_->Substituido());
+}
+
+TEST_F(PosUpdate, BeforeTheChargeExistsTheUpdatedProgramTakesTheSaleOver) {
+    // The login is slow: the update comes while no charge exists.
+    SlowLogin(3000);
+    TFormCobrancaPDV& window = Open(Configuration("12.5"));
+    AbrirAtualizacao();
+    ASSERT_TRUE(WaitFor([this] { return !reinicios_.empty(); }));
+    EXPECT_EQ(ReadBinaryFile(executavel_), kNovo);
+    EXPECT_EQ(reinicios_[0].first.toStdString(), executavel_.string());
+    EXPECT_EQ(reinicios_[0].second, QStringList{QString::fromStdString((dir_ / "pdv.json").string())});
+    ASSERT_TRUE(WaitForEnd(20000));
+    EXPECT_TRUE(window.Substituido());
+    // No charge of this run, and no answer: both are the updated program's.
+    EXPECT_EQ(Count("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo"), 0u);
+    EXPECT_FALSE(fs::exists(window.ReturnFile()));
+}
+
+TEST_F(PosUpdate, AFailedInstallLetsTheChargeBeMadeUnderTheScreen) {
+    SlowLogin(1500);
+    Open(Configuration("12.5"));
+    ASSERT_TRUE(WaitFor([this] { return window_->route != nullptr; }));
+    json::Value quebrado = json::Value::Object();
+    quebrado.add("obrigatoria", "N")
+        .add("url", server_.baseUrl() + "/updates/8/quenbal")
+        .add("sha256", Sha256Hex(kNovo));
+    window_->route->Open(
+        kRota,
+        shell::TRouteParams::New()->AddPair("object", &quebrado)->AddPair("atualizarAutomaticamente", true),
+        shell::etBottomToTop);
+    ASSERT_TRUE(WaitForCharge());
+    EXPECT_EQ(Front(), kRota);
+    EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
+    EXPECT_TRUE(reinicios_.empty());
+    // Continuing shows the charge.
+    auto* tela = qobject_cast<screens::TFrmAtualizacao*>(window_->route->ActiveFrame()->getReference());
+    ASSERT_NE(tela, nullptr);
+    tela->btnAttSairClick();
+    EXPECT_FALSE(window_->AtualizandoSistema());
+    EXPECT_TRUE(window_->rcMenu->isVisible());
+    EXPECT_TRUE(window_->rcCobrancaGerar->isVisible());
+}
+
+}  // namespace
+}  // namespace quenbal::pos::test
