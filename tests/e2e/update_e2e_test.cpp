@@ -1,0 +1,290 @@
+// The self-update end to end: a copy of the real `quenbal` in a folder of its own, on a virtual X
+// server, against the `quenbal-sandbox` process, which publishes the next version: a second copy
+// whose version resource says so. Enter on the update screen (typed with xdotool) downloads it,
+// checks it, puts it in place of the running copy and starts it; the file in place then reports
+// the new version. The restarted program is not a child of the test: it is found by the process
+// number the first one reports, and ended by the test.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/device.h"
+#include "common/json.h"
+#include "common/json_helpers.h"
+#include "common/text.h"
+#include "tests/support/process.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/sandbox_configuration.h"
+#include "tests/support/temp_dir.h"
+
+namespace quenbal::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWaitMs = 60000;  // generous: the program may run under sanitizers on a busy machine
+
+// A child process whose standard output and error go to a file, which the processes it starts
+// inherit; waits read that file.
+class LoggedChild {
+  public:
+    LoggedChild(const QString& program, const QStringList& arguments, const fs::path& log,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+        : log_(log) {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setStandardOutputFile(QString::fromStdString(log.string()), QIODevice::Append);
+        process_.setProcessEnvironment(environment);
+        process_.start(program, arguments);
+        process_.waitForStarted(10000);
+    }
+    ~LoggedChild() {
+        if (running()) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+    }
+    LoggedChild(const LoggedChild&) = delete;
+    LoggedChild& operator=(const LoggedChild&) = delete;
+
+    bool running() const { return process_.state() == QProcess::Running; }
+    bool WaitForExit(int timeoutMs = kWaitMs) { return process_.waitForFinished(timeoutMs); }
+    std::string output() const { return ReadBinaryFile(log_); }
+    // Waits until `text` shows in the log after `since`; the rest of its line.
+    std::optional<std::string> WaitFor(const std::string& text, std::size_t since = 0,
+                                       int timeoutMs = kWaitMs) {
+        std::optional<std::string> found;
+        test::PollUntil(
+            [&] {
+                const std::string all = output();
+                const std::size_t at = all.find(text, std::min(since, all.size()));
+                const std::size_t end = at == std::string::npos ? at : all.find('\n', at);
+                if (end != std::string::npos) {
+                    found = all.substr(at + text.size(), end - at - text.size());
+                }
+                return found.has_value();
+            },
+            timeoutMs, 100);
+        return found;
+    }
+    std::size_t mark() const { return output().size(); }
+
+  private:
+    fs::path log_;
+    QProcess process_;
+};
+
+// A process this test did not start but must end: terminated, then killed, when the test is over.
+class Stray {
+  public:
+    explicit Stray(pid_t pid) : pid_(pid) {}
+    ~Stray() {
+        if (!Alive()) {
+            return;
+        }
+        ::kill(pid_, SIGTERM);
+        if (!test::PollUntil([this] { return !Alive(); }, 10000, 50)) {
+            ::kill(pid_, SIGKILL);
+            test::PollUntil([this] { return !Alive(); }, 10000, 50);
+        }
+    }
+    Stray(const Stray&) = delete;
+    Stray& operator=(const Stray&) = delete;
+
+    // Running, and not a zombie waiting for whoever adopted it.
+    bool Alive() const {
+        const std::string stat = ReadBinaryFile("/proc/" + std::to_string(pid_) + "/stat");
+        const std::size_t paren = stat.rfind(')');
+        return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+    }
+    fs::path Executable() const {
+        std::error_code ec;
+        return fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ec);
+    }
+
+  private:
+    pid_t pid_;
+};
+
+std::string VersionOf(const fs::path& program) {
+    const auto run = test::RunProcess({program.string(), "--version"}, {}, 30);
+    return run.exitCode == 0 ? std::string(Trim(run.out))
+                             : "exit " + std::to_string(run.exitCode) + ": " + run.err;
+}
+
+// The same version with its last part one higher, so its version number is one higher too.
+std::string NextVersion(const std::string& version) {
+    const std::size_t dot = version.rfind('.');
+    return version.substr(0, dot + 1) + std::to_string(std::stoi(version.substr(dot + 1)) + 1);
+}
+
+// A copy of `program` whose version resource holds `version` instead of `current`.
+bool PatchVersion(const fs::path& program, const std::string& current, const std::string& version,
+                  const fs::path& copy) {
+    std::string bytes = ReadBinaryFile(program);
+    std::string from(kVersionResourceMarker);
+    from += current;
+    from.resize(kVersionResourceMarker.size() + kVersionResourceWidth, '\0');
+    std::string to(kVersionResourceMarker);
+    to += version;
+    to.resize(from.size(), '\0');
+    std::size_t patched = 0;
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+        bytes.replace(at, from.size(), to);
+        ++patched;
+    }
+    WriteBinaryFile(copy, bytes);
+    fs::permissions(copy, static_cast<fs::perms>(0755));
+    return patched > 0;
+}
+
+// The options answer before any window exists: a display that cannot be opened does not matter.
+TEST(CommandLine, VersionAndHelpAnswerWithoutADisplay) {
+    const std::vector<std::pair<std::string, std::string>> noDisplay = {{"DISPLAY", ""},
+                                                                        {"QT_QPA_PLATFORM", "xcb"}};
+    const auto version = test::RunProcess({QUENBAL_EXE, "--version"}, noDisplay, 30);
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, "quenbal " + GetExeVersionData().ProductVersion + "\n");
+    const auto help = test::RunProcess({QUENBAL_EXE, "--help"}, noDisplay, 30);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_TRUE(help.out.starts_with("Uso: quenbal")) << help.out;
+    // Any other "--" word is a mistake, never a till's configuration.
+    const auto other = test::RunProcess({QUENBAL_EXE, "--versao"}, noDisplay, 30);
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_NE(other.err.find("--versao"), std::string::npos) << other.err;
+    EXPECT_TRUE(other.out.empty());
+}
+
+class Update : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* program : {"Xvfb", "xdotool"}) {
+            if (!test::HaveProgram(program)) {
+                GTEST_SKIP() << program << " is not installed (scripts/install-deps.sh installs it)";
+            }
+        }
+        display_ = FreeDisplay();
+        ASSERT_FALSE(display_.empty()) << "no virtual X server: " << ReadBinaryFile(dir_ / "xvfb.log");
+        sandbox_ = std::make_unique<LoggedChild>(QUENBAL_SANDBOX_EXE, QStringList{"--port", "0"},
+                                                 dir_ / "sandbox.log");
+        const auto url = sandbox_->WaitFor("listening on ", 0, 20000);
+        ASSERT_TRUE(url) << sandbox_->output();
+        url_ = std::string(Trim(*url));
+        test::WriteSandboxConfiguration(dir_ / "programa", url_, "Quenbal Test Printer");
+    }
+
+    // A virtual X server on the first free display number; its output goes to a file like the
+    // program's, so its display number is chosen here rather than read back.
+    std::string FreeDisplay() {
+        for (int number = 90; number < 190; ++number) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+                continue;
+            }
+            const std::string display = ":" + std::to_string(number);
+            xvfb_ = std::make_unique<LoggedChild>("Xvfb",
+                                                  QStringList{QString::fromStdString(display), "-screen", "0",
+                                                              "800x800x24", "-nolisten", "tcp"},
+                                                  dir_ / "xvfb.log");
+            if (test::PollUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); },
+                                20000) &&
+                xvfb_->running()) {
+                return display;
+            }
+        }
+        return {};
+    }
+
+    bool Publish(int version, const fs::path& file) {
+        httplib::Client client(url_);
+        json::Value body = json::Value::Object();
+        json::Value record = json::Value::Object();
+        record.add("obrigatoria", "N");
+        body.add("version", version).add("file", file.string()).add("record", record);
+        const auto answer =
+            client.Post("/sandbox/publish-update", json::WriteCompact(body), "application/json");
+        return answer && answer->status == 200;
+    }
+
+    std::unique_ptr<LoggedChild> StartProgram(const fs::path& program) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const std::vector<std::pair<const char*, std::string>> values = {
+            {"DISPLAY", display_},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"QUENBAL_LOG", "debug"},
+            {"QUENBAL_PROGRAM_DIR", (dir_ / "programa").string()},
+            {"QUENBAL_TEST_PRINTER_DIR", (dir_ / "impressora").string()},
+            {"XDG_DATA_HOME", (dir_ / "dados").string()},
+            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+            {"XDG_CACHE_HOME", (dir_ / "cache").string()},
+            {"HOME", (dir_ / "home").string()}};
+        for (const auto& [name, value] : values) {
+            env.insert(QString::fromLatin1(name), QString::fromStdString(value));
+        }
+        return std::make_unique<LoggedChild>(QString::fromStdString(program.string()), QStringList{},
+                                             dir_ / "programa.log", env);
+    }
+
+    void Press(const std::string& key) {
+        const auto run = test::RunProcess({"xdotool", "key", key}, {{"DISPLAY", display_}}, 60);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<LoggedChild> xvfb_;
+    std::unique_ptr<LoggedChild> sandbox_;
+    std::string display_;
+    std::string url_;
+};
+
+TEST_F(Update, EnterInstallsTheNextVersionWhichThenRunsInPlace) {
+    const fs::path built = QUENBAL_EXE;
+    const std::string current = VersionOf(built);
+    ASSERT_TRUE(current.starts_with("quenbal ")) << current;
+    const std::string version = current.substr(8);
+    const std::string next = NextVersion(version);
+    ASSERT_EQ(VersionNumberFromText(next), VersionNumberFromText(version) + 1);
+
+    const fs::path installed = dir_ / "bin" / "quenbal";
+    fs::create_directories(installed.parent_path());
+    fs::copy_file(built, installed);
+    ASSERT_TRUE(PatchVersion(built, version, next, dir_ / "publicado" / "quenbal"));
+    ASSERT_EQ(VersionOf(dir_ / "publicado" / "quenbal"), "quenbal " + next);
+    ASSERT_TRUE(Publish(VersionNumberFromText(next), dir_ / "publicado" / "quenbal"));
+
+    std::unique_ptr<LoggedChild> program = StartProgram(installed);
+    ASSERT_TRUE(program->running());
+    ASSERT_TRUE(program->WaitFor("screen shown: ABERTURA/ATUALIZACAO")) << program->output();
+    ASSERT_TRUE(program->WaitFor("keyboard focus: rcAttAtualizar")) << program->output();
+    const std::size_t enter = program->mark();
+    Press("Return");
+    const auto pid = program->WaitFor("the updated program runs as process ", enter);
+    ASSERT_TRUE(pid) << program->output();
+    Stray restarted(static_cast<pid_t>(std::stol(*pid)));
+    EXPECT_TRUE(program->WaitForExit()) << "the first run ends after starting the new version";
+
+    EXPECT_EQ(VersionOf(installed), "quenbal " + next);
+    EXPECT_EQ(VersionOf(dir_ / "bin" / "old_quenbal"), current);
+    EXPECT_FALSE(fs::exists(dir_ / "bin" / "new_quenbal"));
+    EXPECT_EQ(fs::status(installed).permissions() & fs::perms::mask, static_cast<fs::perms>(0755));
+    // The new version runs from the file in place and finds nothing newer than itself.
+    EXPECT_TRUE(restarted.Alive());
+    EXPECT_EQ(restarted.Executable(), installed);
+    EXPECT_TRUE(program->WaitFor("screen shown: LOGIN/ABERTURA", enter)) << program->output();
+    EXPECT_TRUE(restarted.Alive());
+    EXPECT_EQ(program->output().find("quenbal: error"), std::string::npos) << program->output();
+}
+
+}  // namespace
+}  // namespace quenbal::e2e
