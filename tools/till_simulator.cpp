@@ -53,7 +53,8 @@ constexpr const char* kUsage = R"(usage: quenbal-till [options]
   --command-after SEC CODE  write CODE into the command file SEC seconds after the start
                             (repeatable)
   --return-dir DIR          where the return file appears (default: the exchange folder, else
-                            the program folder: $QUENBAL_PROGRAM_DIR or the program's own)
+                            the program's data folder: $QUENBAL_PROGRAM_DIR, the program's own,
+                            or $XDG_DATA_HOME/quenbal for an installed program)
   --workdir DIR             working folder of the program
   --timeout SEC             deadline for the return file (default 60)
   --timing                  print elapsed_ms (start to return file) and peak_rss_kb on stderr
@@ -312,10 +313,12 @@ int main(int argc, char** argv) {
         returnFolder = *o.returnDir;
     } else if (!exchange.empty()) {
         returnFolder = exchange;
-    } else if (const char* program = std::getenv("QUENBAL_PROGRAM_DIR"); program && *program) {
-        returnFolder = program;
     } else {
-        returnFolder = fs::path(quenbal).parent_path();
+        // The program's data folder, decided as the program decides it (an installed program
+        // answers in the user's data folder, not beside its executable).
+        returnFolder =
+            quenbal::ChooseProgramFolders(quenbal::ProgramFolderFactsFor(fs::absolute(quenbal).parent_path()))
+                .data;
     }
     std::error_code ec;
     if (!exchange.empty()) {
