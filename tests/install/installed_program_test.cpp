@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "common/json.h"
 #include "common/json_helpers.h"
@@ -28,13 +26,6 @@ std::set<std::string> FilesUnder(const fs::path& root) {
         files.insert(fs::relative(entry.path(), root).string());
     }
     return files;
-}
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class InstalledProgram : public ::testing::Test {
@@ -93,7 +84,7 @@ TEST_F(InstalledProgram, KeepsConfigurationAndDataInTheUsersFolders) {
     EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso") << run.out;
 
     // Paid: the sandbox configuration in the user's configuration folder was the one used.
-    EXPECT_EQ(FileText(data() / "QuenbalReturn.json"), run.out);
+    EXPECT_EQ(ReadBinaryFile(data() / "QuenbalReturn.json"), run.out);
     EXPECT_TRUE(fs::exists(data() / "database/database.s3db"));
     EXPECT_EQ(fs::status(data()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(configuration() / "database"));
