@@ -1,7 +1,9 @@
 #include "screens/frm_atualizacao.h"
 
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/atualizador.h"
 #include "app/instalador.h"
@@ -20,6 +22,8 @@ using namespace quenbal::shell;
 namespace {
 
 constexpr int kLargura = 400;
+constexpr int kLarguraMinima = 280;
+constexpr int kBorda = 16;
 constexpr int kAltura = 330;
 constexpr int kMargem = 28;
 constexpr int kBotao = 50;
@@ -213,8 +217,16 @@ void TFrmAtualizacao::btnAttSairClick() {
     }
 }
 
+void TFrmAtualizacao::resizeEvent(QResizeEvent* event) {
+    TFrmPai::resizeEvent(event);
+    Posicionar();
+}
+
 void TFrmAtualizacao::Posicionar() {
-    const int largura = kLargura - 2 * kMargem;
+    // A narrow window keeps a margin around the panel.
+    const int painel = std::clamp(width() - 2 * kBorda, kLarguraMinima, kLargura);
+    rcAttFundo->setBounds(rcAttFundo->x(), rcAttFundo->y(), painel, kAltura);
+    const int largura = painel - 2 * kMargem;
     txAttTitulo->setBounds(kMargem, 36, largura, 32);
     txAttTexto->setBounds(kMargem, 80, largura, 76);
     const int sair = kAltura - 36 - kBotao;

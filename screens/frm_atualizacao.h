@@ -57,6 +57,9 @@ class TFrmAtualizacao : public shell::TFrmPai {
     shell::TRectangle* btnAttSair = nullptr;  // Tag 1: mandatory
     shell::TText* lbAttSair = nullptr;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     shell::TFormPai* Janela() const;
     void Instalar(bool reiniciar);

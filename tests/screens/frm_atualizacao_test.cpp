@@ -150,8 +150,14 @@ TEST_F(FrmAtualizacaoTest, OnlyAnExactCapitalSMakesTheUpdateMandatory) {
         EXPECT_EQ(tela->rcAttAtualizar->TagString().toStdString(), JsonGetString(&registro, "url"));
         EXPECT_TRUE(window_->AtualizandoSistema());
         EXPECT_TRUE(tela->rcAttAtualizar->hasFocus()) << "Enter installs";
+        // The whole panel shows, with a margin, in the main window's width.
+        const QRect painel(tela->rcAttFundo->mapTo(window_.get(), QPoint(0, 0)), tela->rcAttFundo->size());
+        EXPECT_TRUE(window_->rect().adjusted(8, 8, -8, -8).contains(painel))
+            << painel.x() << " " << painel.width();
+        if (caso.tag == 1) {
+            Screenshot("atualizacao_obrigatoria");
+        }
     }
-    Screenshot("atualizacao_obrigatoria");
 }
 
 TEST_F(FrmAtualizacaoTest, AnUpdateNotYetDueNeverShows) {
