@@ -149,20 +149,32 @@ TInstalador::Resultado TInstalador::Trocar() {
         log::Warning("cannot remove " + Antigo().toStdString() + ": " + ec.message());
         return Resultado::FalhaTroca;
     }
-    if (!renomear_(executavel_, Antigo())) {
+    if (!GuardarAntigo()) {
         return Resultado::FalhaTroca;
     }
+    // One rename that replaces the file in place: at every moment the executable's name holds one
+    // whole version, the running one or the new one, whatever stops this process in between.
     if (renomear_(Novo(), executavel_)) {
         return Resultado::Instalado;
     }
-    // The running version goes back where the next start looks for it.
-    if (!renomear_(Antigo(), executavel_)) {
-        log::Error(
-            "the update could not be installed and the running version could not be put back: it is "
-            "in " +
-            Antigo().toStdString());
-    }
+    fs::remove(Caminho(Antigo()), ec);  // the running version never left its place
     return Resultado::FalhaTroca;
+}
+
+bool TInstalador::GuardarAntigo() const {
+    std::error_code ec;
+    fs::create_hard_link(Caminho(executavel_), Caminho(Antigo()), ec);
+    if (ec) {
+        // A file system without hard links gets a copy.
+        ec.clear();
+        fs::copy_file(Caminho(executavel_), Caminho(Antigo()), ec);
+    }
+    if (ec) {
+        log::Warning("cannot keep the running version as " + Antigo().toStdString() + ": " + ec.message());
+        fs::remove(Caminho(Antigo()), ec);
+        return false;
+    }
+    return true;
 }
 
 void TInstalador::RemoverNovo() const {

@@ -1,10 +1,11 @@
 // The self-update of the program's own executable. A published update is installed only when its
 // download is an HTTP 2xx answer, not empty, has the SHA-256 the update record names and is an
-// ELF executable; it then takes the running executable's place by two renames beside it
-// ("old_" + name keeps the running version, "new_" + name is the download), each one checked, and
-// a failure puts the running version back. Whatever went wrong, no "new_" file is left behind.
+// ELF executable. The download ("new_" + name, beside the executable) then takes the executable's
+// place by one checked rename that replaces it atomically, after "old_" + name has been made to
+// keep the running version (a hard link, or a copy). A failure leaves the running version in
+// place; whatever went wrong, no "new_" file is left behind.
 //
-// Renaming a running executable is allowed on Linux: the running process keeps its image and the
+// Replacing a running executable is allowed on Linux: the running process keeps its image and the
 // next start reads the new file.
 #pragma once
 
@@ -62,6 +63,7 @@ class TInstalador {
     Resultado Baixar(const std::string& url);
     Resultado Conferir(const std::string& sha256) const;
     Resultado Trocar();
+    bool GuardarAntigo() const;
     void RemoverNovo() const;
 
     QString executavel_;

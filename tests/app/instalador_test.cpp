@@ -118,18 +118,24 @@ TEST_F(Instalador, AGoodDownloadReplacesTheExecutableAndKeepsTheRunningOne) {
     EXPECT_FALSE(Existe("new_"));
 }
 
-TEST_F(Instalador, AFailedRenamePutsTheRunningVersionBack) {
+TEST_F(Instalador, AFailedSwapLeavesTheRunningVersionInPlace) {
     const json::Value registro = Publicar(30, kNovo);
     struct Caso {
         const char* nome;
-        int falha;  // which rename fails: 1 running -> old_, 2 new_ -> running
+        std::function<void()> preparar;
+        bool renomeia;
     };
-    for (const Caso caso : {Caso{"running to old_", 1}, Caso{"new_ to running", 2}}) {
+    const std::vector<Caso> casos = {
+        {"the rename fails", [] {}, false},
+        // old_ cannot be replaced: a folder with something in it holds the name.
+        {"old_ cannot be made", [this] { WriteBinaryFile(dir_ / "bin" / "old_quenbal" / "x", "x"); }, true},
+    };
+    for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
+        caso.preparar();
         TInstalador instalador = Novo();
-        int chamada = 0;
         instalador.setRenomear([&](const QString& de, const QString& para) {
-            if (++chamada == caso.falha) {
+            if (!caso.renomeia) {
                 return false;
             }
             std::error_code ec;
@@ -139,7 +145,7 @@ TEST_F(Instalador, AFailedRenamePutsTheRunningVersionBack) {
         EXPECT_EQ(instalador.Instalar(registro), Resultado::FalhaTroca);
         EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
         EXPECT_FALSE(Existe("new_"));
-        EXPECT_FALSE(Existe("old_"));
+        EXPECT_TRUE(!Existe("old_") || fs::is_directory(dir_ / "bin" / "old_quenbal"));
     }
 }
 
