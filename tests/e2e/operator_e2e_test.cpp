@@ -16,6 +16,7 @@
 #include "common/json.h"
 #include "common/json_helpers.h"
 #include "common/text.h"
+#include "tests/e2e/program_environment.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/sandbox_configuration.h"
@@ -130,20 +131,7 @@ class Operator : public ::testing::Test {
     }
 
     void StartProgram() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const std::vector<std::pair<const char*, std::string>> values = {
-            {"DISPLAY", display_},
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"QUENBAL_LOG", "debug"},
-            {"QUENBAL_PROGRAM_DIR", (dir_ / "programa").string()},
-            {"QUENBAL_TEST_PRINTER_DIR", (dir_ / "impressora").string()},
-            {"XDG_DATA_HOME", (dir_ / "dados").string()},
-            {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-            {"XDG_CACHE_HOME", (dir_ / "cache").string()},
-            {"HOME", (dir_ / "home").string()}};
-        for (const auto& [name, value] : values) {
-            env.insert(QString::fromLatin1(name), QString::fromStdString(value));
-        }
+        const QProcessEnvironment env = ProgramEnvironment(dir_.path(), display_);
         program_ = std::make_unique<Child>(QUENBAL_EXE, QStringList{}, true, env);
         ASSERT_TRUE(program_->running());
     }

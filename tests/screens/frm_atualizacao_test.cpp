@@ -7,7 +7,6 @@
 
 #include <QStringList>
 #include <filesystem>
-#include <mutex>
 
 #include "app/atualizador.h"
 #include "common/clock.h"
@@ -32,31 +31,6 @@ namespace fs = std::filesystem;
 constexpr const char* kRota = "ABERTURA/ATUALIZACAO";
 const std::string& kAntigo = ::quenbal::test::kVersaoEmExecucao;
 const std::string& kNovo = ::quenbal::test::kVersaoPublicada;
-
-// The screens shown, as the route controller writes them on standard error.
-class ScreensShown {
-  public:
-    ScreensShown() {
-        log::SetSinkForTesting([this](log::Level, const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~ScreensShown() { log::SetSinkForTesting(nullptr); }
-    bool Shown(const std::string& route) const {
-        std::lock_guard lock(mutex_);
-        for (const std::string& line : lines_) {
-            if (line.find("screen shown: " + route) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 class FrmAtualizacaoTest : public ScreensTest {
   protected:
@@ -174,7 +148,7 @@ TEST_F(FrmAtualizacaoTest, AnUpdateNotYetDueNeverShows) {
         Publicar(Registro("S", caso.data));
         StopProgram();
         StartDataModule();
-        ScreensShown shown;
+        CapturedLog shown;  // the route controller writes each screen shown
         ShowMainWindow();
         // The check asked for the next versions and is over.
         ASSERT_TRUE(WaitFor([] {
@@ -184,7 +158,7 @@ TEST_F(FrmAtualizacaoTest, AnUpdateNotYetDueNeverShows) {
         if (caso.mostra) {
             EXPECT_TRUE(WaitForRoute(kRota));
         } else {
-            EXPECT_FALSE(shown.Shown(kRota));
+            EXPECT_FALSE(shown.Contains(std::string("screen shown: ") + kRota));
             EXPECT_FALSE(window_->AtualizandoSistema());
             EXPECT_NE(Front(), kRota);
         }

@@ -22,26 +22,6 @@ namespace {
 constexpr const char* kRota = "APPLICATION/BROWSER";
 constexpr const char* kFrontEnd = "https://app.quenbal.example";
 
-// Everything written on standard error while it lives.
-class CapturedLog {
-  public:
-    CapturedLog() {
-        log::SetSinkForTesting([this](log::Level, const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~CapturedLog() { log::SetSinkForTesting(nullptr); }
-    std::vector<std::string> Lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
 class FrmBrowserTest : public ScreensTest {
   protected:
     void SetUp() override {

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/data_module.h"
+#include "common/log.h"
 #include "sandbox/sandbox_server.h"
 #include "shell/form_principal.h"
 #include "shell/printer_service.h"
@@ -39,6 +41,38 @@ using ::quenbal::test::WaitFor;
 inline constexpr const char* kAna = "ana@padariaboavista.com.br";
 inline constexpr const char* kCarlos = "carlos@mercadomendes.com.br";
 inline constexpr const char* kSenha = "Quenbal@123";
+
+// Everything written on standard error while it lives.
+class CapturedLog {
+  public:
+    CapturedLog() {
+        log::SetSinkForTesting([this](log::Level, const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+    ~CapturedLog() { log::SetSinkForTesting(nullptr); }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    // A line holds `text`.
+    bool Contains(const std::string& text) const {
+        std::lock_guard lock(mutex_);
+        for (const std::string& line : lines_) {
+            if (line.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 class ScreensTest : public ::testing::Test {
   protected:
