@@ -89,7 +89,10 @@ appstreamcli validate --no-net "$control/root/usr/share/metainfo/$id.metainfo.xm
 version=$(dpkg-deb -f "$deb" Version)
 grep -q "<release version=\"$version\"" "$control/root/usr/share/metainfo/$id.metainfo.xml" ||
   fail "metainfo release is not $version"
-[ "$("$control/root/usr/bin/talvenor" --version)" = "talvenor $version" ] || fail "talvenor --version"
+# Both programs answer --version without a display, as packaged (stripped).
+for program in quenbal talvenor; do
+  [ "$("$control/root/usr/bin/$program" --version)" = "$program $version" ] || fail "$program --version"
+done
 file "$control/root/usr/bin/quenbal" | grep -q "ELF 64-bit" || fail "quenbal is not an ELF executable"
 
 if [ "$failures" -ne 0 ]; then

@@ -91,10 +91,12 @@ TEST_F(InstalledProgram, KeepsConfigurationAndDataInTheUsersFolders) {
     EXPECT_EQ(FilesUnder(prefix()), installed);  // nothing written into the installation
 }
 
-TEST_F(InstalledProgram, TheCommandLineClientAnswersItsVersion) {
-    const auto run = test::RunProcess({(prefix() / "bin/talvenor").string(), "--version"}, User());
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, std::string("talvenor ") + PROJECT_VERSION_TEXT + "\n");
+TEST_F(InstalledProgram, BothProgramsAnswerTheirVersion) {
+    for (const char* program : {"quenbal", "talvenor"}) {
+        const auto run = test::RunProcess({(prefix() / "bin" / program).string(), "--version"}, User());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, std::string(program) + " " + PROJECT_VERSION_TEXT + "\n");
+    }
 }
 
 // What a package holds: the two programs, the desktop files and the start-up pictures, and none of
