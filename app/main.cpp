@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
         return *code;
     }
     InstallQtMessageHandler();
-    CopyStartUpFolder(ProgramFolder() / "StartUp", RoamingAppDataFolder(),
+    CopyStartUpFolder(StartUpFolder(), RoamingAppDataFolder(),
                       [](const std::string& problem) { log::Warning(problem); });
 
     QApplication app(argc, argv);

@@ -658,7 +658,7 @@ void TFormCobrancaPDV::txEditarClick() {
         return;
     }
     if (cbImpressoras->currentIndex() >= 0) {
-        SavePrinterChoice(ProgramFolder(), cbImpressoras->currentText().toStdString());
+        SavePrinterChoice(ConfigurationFolder(), cbImpressoras->currentText().toStdString());
     }
     rcPrint->hide();
     txEditar->setToolTip(QStringLiteral("Selecionar impressora"));

@@ -86,6 +86,7 @@ TEST_F(InstalledProgram, KeepsConfigurationAndDataInTheUsersFolders) {
     // Paid: the sandbox configuration in the user's configuration folder was the one used.
     EXPECT_EQ(ReadBinaryFile(data() / "QuenbalReturn.json"), run.out);
     EXPECT_TRUE(fs::exists(data() / "database/database.s3db"));
+    EXPECT_TRUE(fs::exists(data() / "images/SVG/ico-money-black.svg"));  // the StartUp copy
     EXPECT_EQ(fs::status(data()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(configuration() / "database"));
     EXPECT_EQ(FilesUnder(prefix()), installed);  // nothing written into the installation
