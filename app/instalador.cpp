@@ -10,6 +10,7 @@
 
 #include "client/communication.h"
 #include "common/digest.h"
+#include "common/folders.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
 
@@ -92,6 +93,10 @@ bool TInstalador::Instalavel(const json::Value& registro) {
 
 bool TInstalador::PastaGravavel() const {
     const QString pasta = QFileInfo(executavel_).absolutePath();
+    // A packaged program belongs to the package manager even when its folder takes new files (root).
+    if (ProgramFolderFactsFor(pasta.toStdString()).installedLayout) {
+        return false;
+    }
 #ifndef _WIN32
     return ::access(pasta.toLocal8Bit().constData(), W_OK | X_OK) == 0;
 #else

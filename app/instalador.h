@@ -48,8 +48,8 @@ class TInstalador {
 
     // The record names an address and a SHA-256 digest (64 lower-case hexadecimal digits).
     static bool Instalavel(const json::Value& registro);
-    // The executable's folder takes new files: false for a program installed by a package manager,
-    // which is updated by it instead.
+    // The executable's folder takes new files and has no package data folder beside it: false for a
+    // program installed by a package manager, which is updated by it instead.
     bool PastaGravavel() const;
 
     // Downloads, checks and swaps the executable; blocks, so it runs on a background task. The

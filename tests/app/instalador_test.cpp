@@ -153,6 +153,10 @@ TEST_F(Instalador, AFolderThatTakesNoFilesIsNotUpdatedInPlace) {
     EXPECT_TRUE(Novo().PastaGravavel());
     EXPECT_FALSE(
         TInstalador(QString::fromStdString((dir_ / "missing" / "quenbal").string())).PastaGravavel());
+    // Beside the package's data folder: installed, even for the administrator who may write there.
+    fs::create_directories(dir_ / "share" / "quenbal");
+    EXPECT_FALSE(Novo().PastaGravavel());
+    fs::remove_all(dir_ / "share");
     if (::geteuid() == 0) {
         GTEST_SKIP() << "the administrator writes into read-only folders";
     }
