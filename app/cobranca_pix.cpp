@@ -1,7 +1,10 @@
 #include "app/cobranca_pix.h"
 
+#include <unistd.h>
+
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -55,21 +58,47 @@ std::string MensagemLogin(TLoginResultado resultado) {
     return msg::kPlataformaIndisponivel;
 }
 
+namespace {
+
+// A file beside `path` that no other download of this process uses.
+fs::path ArquivoParcial(const fs::path& path) {
+    static std::atomic<unsigned> contador{0};
+    return path.parent_path() / (path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                 std::to_string(++contador) + ".part");
+}
+
+}  // namespace
+
 bool BaixarImagem(const std::string& url, const fs::path& path, QImage* image) {
+    // Two downloads may aim at the same file at once (a charge reopened while another one's picture
+    // is still coming): each one writes a file of its own, reads its picture from there and only
+    // then takes the name, in one rename, so neither reads the other's half-written bytes.
+    const fs::path parcial = ArquivoParcial(path);
     const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
     api->SetSecureProtocols(SSL3 | TLS12);
-    const IResponsePtr answer = api->DownloadFile(url, path);
-    if (!answer || answer->GetResponse() == nullptr ||
-        !std::to_string(answer->GetResponse()->StatusCode).starts_with("20")) {
-        return false;
+    QImage loaded;
+    IResponsePtr answer;
+    try {
+        answer = api->DownloadFile(url, parcial);
+    } catch (const std::exception& error) {
+        log::Info(std::string("QR image not downloaded: ") + error.what());
     }
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec) {
+    const bool baixou = answer && answer->GetResponse() != nullptr &&
+                        std::to_string(answer->GetResponse()->StatusCode).starts_with("20") &&
+                        fs::is_regular_file(parcial, ec) && fs::file_size(parcial, ec) > 0 && !ec;
+    if (baixou) {
+        QImageReader reader(QString::fromStdString(parcial.string()));
+        reader.read(&loaded);
+    }
+    if (loaded.isNull()) {
+        fs::remove(parcial, ec);
         return false;
     }
-    QImageReader reader(QString::fromStdString(path.string()));
-    QImage loaded;
-    if (!reader.read(&loaded) || loaded.isNull()) {
+    fs::rename(parcial, path, ec);
+    if (ec) {
+        log::Warning("cannot replace " + path.string() + ": " + ec.message());
+        fs::remove(parcial, ec);
         return false;
     }
     *image = std::move(loaded);

@@ -40,7 +40,8 @@ TLoginResultado ClassificarLogin(const std::shared_ptr<talvenor::api::IResponseL
 // The message for a login that was not accepted (empty for Aceito).
 std::string MensagemLogin(TLoginResultado resultado);
 
-// Downloads an image: it counts only when the server said 2xx and the file holds a picture.
+// Downloads an image into `path`: it counts only when the server said 2xx and the bytes are a
+// picture; `path` is replaced whole or not at all.
 bool BaixarImagem(const std::string& url, const std::filesystem::path& path, QImage* image);
 
 class TCobrancaPix : public QObject {

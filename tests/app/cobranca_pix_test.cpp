@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
+#include <filesystem>
+#include <thread>
 
 #include "app/mensagens.h"
 #include "common/endpoints.h"
@@ -15,6 +18,8 @@
 
 namespace quenbal {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kAna = "ana@padariaboavista.com.br";
 constexpr const char* kSenha = "Quenbal@123";
@@ -204,6 +209,58 @@ TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
         twin.Cancelar();
         ASSERT_TRUE(QTest::qWaitFor([&] { return twin.TarefasEmAndamento() == 0; }, 10000));
     }
+}
+
+// Two pictures fetched into the same file at once (a reopened charge while another one's picture is
+// still coming): each download returns its own picture and the file ends whole.
+TEST_F(CobrancaPix, TwoDownloadsIntoOneFileEachKeepTheirOwnPicture) {
+    TCobrancaPix outra(&api_);
+    TCobrancaPix::Pedido segunda = Pedido(2.22, "Segunda");
+    segunda.qrImagem = dir_ / "outra.png";
+    cobranca_.Criar(Pedido(1.11, "Primeira"));
+    outra.Criar(segunda);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return cobranca_.estado() == TCobrancaPix::Estado::Aguardando &&
+                   outra.estado() == TCobrancaPix::Estado::Aguardando;
+        },
+        20000));
+    const std::string lenta = JsonGetString(&*cobranca_.Registro(), "fmp_link_qrcode");
+    const std::string rapida = JsonGetString(&*outra.Registro(), "fmp_link_qrcode");
+    QImage esperadaLenta;
+    QImage esperadaRapida;
+    ASSERT_TRUE(BaixarImagem(lenta, dir_ / "lenta.png", &esperadaLenta));
+    ASSERT_TRUE(BaixarImagem(rapida, dir_ / "rapida.png", &esperadaRapida));
+    ASSERT_NE(esperadaLenta, esperadaRapida);
+
+    sandbox::Fault demora;
+    demora.pathPrefix = "/qrcode/";
+    demora.kind = sandbox::FaultKind::Timeout;
+    demora.delayMs = 1500;
+    server_.addFault(demora);
+    const fs::path arquivo = dir_ / "QRCode.png";
+    QImage imagemLenta;
+    QImage imagemRapida;
+    bool okLenta = false;
+    const std::size_t antes = Count("GET", "/qrcode/");
+    std::thread primeira([&] { okLenta = BaixarImagem(lenta, arquivo, &imagemLenta); });
+    // The slow one has asked (and made its file) before the quick one starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count("GET", "/qrcode/") > antes; }, 10000));
+    EXPECT_TRUE(BaixarImagem(rapida, arquivo, &imagemRapida));
+    primeira.join();
+    EXPECT_TRUE(okLenta);
+    EXPECT_EQ(imagemLenta, esperadaLenta);
+    EXPECT_EQ(imagemRapida, esperadaRapida);
+    const QImage final(QString::fromStdString(arquivo.string()));
+    EXPECT_TRUE(final == esperadaLenta || final == esperadaRapida);
+    std::size_t sobras = 0;
+    for (const auto& entrada : fs::directory_iterator(dir_.path())) {
+        sobras += entrada.path().extension() == ".part" ? 1 : 0;
+    }
+    EXPECT_EQ(sobras, 0u);
+    cobranca_.Cancelar();
+    outra.Cancelar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outra.TarefasEmAndamento() == 0; }, 20000));
 }
 
 TEST_F(CobrancaPix, LoginAnswersAreToldApart) {
