@@ -20,6 +20,7 @@
 #include "common/open.h"
 #include "common/text.h"
 #include "screens/card_list.h"
+#include "screens/frm_pix.h"
 #include "screens/painel_recebimentos.h"
 #include "screens/sessao.h"
 #include "screens/svg_controller.h"
@@ -630,24 +631,7 @@ void TFrmCobranca::rcBtnGerarClick() {
                 return;
             }
             const auto& r = obj.Registros.front();
-            std::error_code ec;
-            fs::remove(qrCode, ec);
-            QImage imagem;
-            const bool baixou =
-                !r.Fmp_link_qrcode.empty() && BaixarImagem(r.Fmp_link_qrcode, qrCode, &imagem);
-            json::Value p = json::Value::Object();
-            p.add("tipo", "NOVA_COBRANCA");
-            p.add("fmp_valor", valor);
-            p.add("fmp_idpk", static_cast<int>(r.Fmp_idpk));
-            p.add("fmp_pix_tipo", r.Fmp_pix_tipo);
-            p.add("fmp_link_qrcode", r.Fmp_link_qrcode);
-            if (baixou) {
-                p.add("qrcode_filepath", qrCode.string());
-            }
-            p.add("fmp_hash", r.Fmp_hash);
-            p.add("fmp_link_compartilhamento", r.Fmp_link_compartilhamento);
-            p.add("fmp_descricao", r.Fmp_descricao);
-            resultado->params = std::move(p);
+            resultado->params = ParametrosNovaCobranca(r, static_cast<int>(r.Fmp_idpk), valor, qrCode);
         },
         [self, resultado] {
             if (self) {
@@ -863,26 +847,7 @@ void TFrmCobranca::SelecaoGenericaConfirmar() {
     }
     if (modoSelecao_ == kModoEmpresas) {
         const std::int64_t vinculo = selecionado->Tag();
-        auto erro = std::make_shared<std::string>();
-        QPointer<TFrmCobranca> self(this);
-        TMyThread::Anonymous(
-            [vinculo, erro] {
-                try {
-                    ConfirmarEmpresa(*Dm, vinculo);
-                } catch (const std::exception& e) {
-                    *erro = e.what();
-                }
-            },
-            [self, erro] {
-                if (!self) {
-                    return;
-                }
-                if (!erro->empty()) {
-                    self->MostrarErro(std::string(), kSessaoNaoGravada);
-                    return;
-                }
-                self->ListarFinanceiroConta();
-            });
+        GravarSessao([vinculo] { ConfirmarEmpresa(*Dm, vinculo); }, [this] { ListarFinanceiroConta(); });
         return;
     }
     if (modoSelecao_ == kModoContas) {
@@ -910,26 +875,33 @@ void TFrmCobranca::SelecaoGenericaConfirmar() {
 }
 
 void TFrmCobranca::ConfirmarContaSelecionada(const TContaItem& conta) {
+    GravarSessao([conta] { ConfirmarConta(*Dm, conta); },
+                 [this] {
+                     MostrarEmpresa();
+                     SelecaoGenericaVoltar();
+                 });
+}
+
+void TFrmCobranca::GravarSessao(std::function<void()> gravar, std::function<void()> depois) {
     auto erro = std::make_shared<std::string>();
     QPointer<TFrmCobranca> self(this);
     TMyThread::Anonymous(
-        [conta, erro] {
+        [gravar = std::move(gravar), erro] {
             try {
-                ConfirmarConta(*Dm, conta);
+                gravar();
             } catch (const std::exception& e) {
                 *erro = e.what();
             }
         },
-        [self, erro] {
+        [self, erro, depois = std::move(depois)] {
             if (!self) {
-                return;
+                return;  // `depois` belongs to the screen that is gone
             }
             if (!erro->empty()) {
                 self->MostrarErro(std::string(), kSessaoNaoGravada);
                 return;
             }
-            self->MostrarEmpresa();
-            self->SelecaoGenericaVoltar();
+            depois();
         });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,32 @@ namespace quenbal::screens {
 // (number), the payer's link and the charge's message, in that order.
 json::Value ParametrosCobrancaRecebida(
     const talvenor::response::financeiroMovimentoPixInstantaneo::get::TRegistros& r);
+
+// The QR view's parameters ("tipo" "NOVA_COBRANCA") for a charge record just created or read back:
+// its QR picture is downloaded first into `qrCode` (the file of the charge shown last, removed
+// before, so a picture of another charge is never shown for this one) and named by
+// "qrcode_filepath" when it came. Runs on a background task.
+template <class TRegistro>
+json::Value ParametrosNovaCobranca(const TRegistro& r, json::Value idpk, double valor,
+                                   const std::filesystem::path& qrCode) {
+    std::error_code ec;
+    std::filesystem::remove(qrCode, ec);
+    QImage imagem;
+    const bool baixou = !r.Fmp_link_qrcode.empty() && BaixarImagem(r.Fmp_link_qrcode, qrCode, &imagem);
+    json::Value p = json::Value::Object();
+    p.add("tipo", "NOVA_COBRANCA");
+    p.add("fmp_valor", valor);
+    p.add("fmp_idpk", std::move(idpk));
+    p.add("fmp_pix_tipo", r.Fmp_pix_tipo);
+    p.add("fmp_link_qrcode", r.Fmp_link_qrcode);
+    if (baixou) {
+        p.add("qrcode_filepath", qrCode.string());
+    }
+    p.add("fmp_hash", r.Fmp_hash);
+    p.add("fmp_link_compartilhamento", r.Fmp_link_compartilhamento);
+    p.add("fmp_descricao", r.Fmp_descricao);
+    return p;
+}
 
 class TFrmPix : public shell::TFrmPai {
     Q_OBJECT

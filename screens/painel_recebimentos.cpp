@@ -20,6 +20,7 @@
 #include "common/security.h"
 #include "common/text.h"
 #include "screens/card_list.h"
+#include "screens/frm_pix.h"
 #include "screens/frontend_link.h"
 #include "shell/colors.h"
 #include "shell/form_pai.h"
@@ -500,25 +501,7 @@ void TPainelRecebimentos::CobrancaReabrirQrCodeClick(TFrmCardItemCobranca* card)
                 return;
             }
             const TRegistroPix& r = obj.Registros.front();
-            // A picture of another charge must never be shown for this one.
-            std::error_code ec;
-            fs::remove(qrCode, ec);
-            QImage imagem;
-            const bool baixou =
-                !r.Fmp_link_qrcode.empty() && BaixarImagem(r.Fmp_link_qrcode, qrCode, &imagem);
-            json::Value p = json::Value::Object();
-            p.add("tipo", "NOVA_COBRANCA");
-            p.add("fmp_valor", r.Fmp_valor);
-            p.add("fmp_idpk", std::to_string(r.Fmp_idpk));
-            p.add("fmp_pix_tipo", r.Fmp_pix_tipo);
-            p.add("fmp_link_qrcode", r.Fmp_link_qrcode);
-            if (baixou) {
-                p.add("qrcode_filepath", qrCode.string());
-            }
-            p.add("fmp_hash", r.Fmp_hash);
-            p.add("fmp_link_compartilhamento", r.Fmp_link_compartilhamento);
-            p.add("fmp_descricao", r.Fmp_descricao);
-            resultado->params = std::move(p);
+            resultado->params = ParametrosNovaCobranca(r, std::to_string(r.Fmp_idpk), r.Fmp_valor, qrCode);
         },
         [self, resultado] {
             if (Dm != nullptr) {
