@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +127,9 @@ class TFrmCobranca : public shell::TFrmPai {
     void MostrarEmpresa();
     void MostrarErro(const std::string& mensagem, const char* padrao);
     void ConfirmarContaSelecionada(const TContaItem& conta);
+    // Writes a session choice on a task; on the interface thread, `depois` when it was written, the
+    // message "session not saved" when it was not.
+    void GravarSessao(std::function<void()> gravar, std::function<void()> depois);
     void FecharPainelDeCima();
     void FocarValor();
 
