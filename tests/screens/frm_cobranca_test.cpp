@@ -456,24 +456,14 @@ TEST_F(Cobranca, TheInterfaceNeverStallsWhileTheChargeIsMade) {
         server().addFault(slow);
     }
     tela.edtValor->setText("12,50");
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    heartbeat.start(20);
+    ::quenbal::test::Heartbeat heartbeat;
     tela.rcBtnGerarClick();
     const bool opened = WaitForRoute(kPix, 30000);
-    heartbeat.stop();
+    heartbeat.Stop();
     ASSERT_TRUE(opened);
-    EXPECT_GE(clock.elapsed(), 6000);
-    EXPECT_LE(longest, 100) << "the interface thread stalled for " << longest << " ms";
+    EXPECT_GE(heartbeat.Elapsed(), 6000);
+    EXPECT_LE(heartbeat.Longest(), 100)
+        << "the interface thread stalled for " << heartbeat.Longest() << " ms";
 }
 
 }  // namespace

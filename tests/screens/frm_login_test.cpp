@@ -329,24 +329,14 @@ TEST_F(Login, TheInterfaceNeverStallsWhileTheLoginWaits) {
     server().addFault(slow);
     Type(login, kAna, kSenha, false);
 
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    heartbeat.start(20);
+    ::quenbal::test::Heartbeat heartbeat;
     login.rcBtnLogarClick();
     const bool entered = LoggedIn();
-    heartbeat.stop();
+    heartbeat.Stop();
     ASSERT_TRUE(entered);
-    EXPECT_GE(clock.elapsed(), 3000);
-    EXPECT_LE(longest, 100) << "the interface thread stalled for " << longest << " ms";
+    EXPECT_GE(heartbeat.Elapsed(), 3000);
+    EXPECT_LE(heartbeat.Longest(), 100)
+        << "the interface thread stalled for " << heartbeat.Longest() << " ms";
 }
 
 TEST_F(Login, TheBrandColourReachesTheScreen) {

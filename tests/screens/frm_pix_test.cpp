@@ -199,28 +199,18 @@ TEST_F(Pix, TheInterfaceNeverStallsWhileTheImageAndTheChecksAreSlow) {
         .add("fmp_hash", pix->Hash());
     AddFault(sandbox::FaultKind::Timeout, "/qrcode/", "GET", 1, 3000);
     AddFault(sandbox::FaultKind::Timeout, "/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", 2, 3000);
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    heartbeat.start(20);
+    ::quenbal::test::Heartbeat heartbeat;
     server().clearRequests();
     auto route = shell::TRouteParams::New();
     route->SetObj(params);
     window_->route->Open(kPix, route);  // the screen in front takes the new parameters
     const bool shown = WaitFor([&] { return !pix->QrCode().isNull(); }, 20000);
     TimerMark(4000).Wait();
-    heartbeat.stop();
+    heartbeat.Stop();
     ASSERT_TRUE(shown);
     EXPECT_GE(Checks(*pix), 1u);
-    EXPECT_LE(longest, 100) << "the interface thread stalled for " << longest << " ms";
+    EXPECT_LE(heartbeat.Longest(), 100)
+        << "the interface thread stalled for " << heartbeat.Longest() << " ms";
 }
 
 TEST_F(Pix, ANotificationOpensThePaidViewOnlyWhenThePlatformSaysItIsPaid) {

@@ -11,9 +11,11 @@
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -91,5 +93,30 @@ inline bool RunQueuedSteps(int timeoutMs = kWaitMs) {
         QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
     return WaitFor([ran] { return *ran; }, timeoutMs);
 }
+
+// A precise timer ticking every `intervalMs` from its creation, keeping the longest gap between two
+// ticks: how long the interface thread stalled while it ran.
+class Heartbeat {
+  public:
+    explicit Heartbeat(int intervalMs = 20) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start(intervalMs);
+    }
+    void Stop() { timer_.stop(); }
+    qint64 Longest() const { return longest_; }
+    qint64 Elapsed() const { return clock_.elapsed(); }
+
+  private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
 
 }  // namespace quenbal::test
