@@ -6,14 +6,8 @@ namespace talvenor::api {
 
 using quenbal::json::Value;
 
-namespace {
-std::string Fragment(const char* name, const std::string& value) {
-    return value.empty() ? std::string() : name + value;
-}
-}  // namespace
-
 std::string TDocumentoGet::toParams() const {
-    return AppendQuery(TPayloadGetOf::toParams(), Fragment("documento=", FDocumento));
+    return AppendQuery(TPayloadGetOf::toParams(), QueryFragment("documento=", FDocumento));
 }
 
 std::shared_ptr<IAplicativoGet> TAplicativoGet::setIdpk(const std::string& value) {
@@ -28,7 +22,7 @@ std::shared_ptr<IAplicativoGet> TAplicativoGet::setPackage(const std::string& va
 
 std::string TAplicativoGet::toParams() const {
     return (FIdpk.empty() ? std::string() : "/" + FIdpk) +
-           (FPackage.empty() ? std::string() : "?package=" + FPackage);
+           (FPackage.empty() ? std::string() : "?" + QueryFragment("package=", FPackage));
 }
 
 std::shared_ptr<ISistemaGet> TSistemaGet::setIdpk(const std::string& value) {
@@ -53,7 +47,7 @@ std::optional<Value> TSistemaGet::toJson() const {
 }
 
 std::string TUsuarioGet::toParams() const {
-    return AppendQuery(TPayloadGetOf::toParams(), Fragment("tipo=", FTipo));
+    return AppendQuery(TPayloadGetOf::toParams(), QueryFragment("tipo=", FTipo));
 }
 
 std::shared_ptr<IUsuarioRecuperarSenha> TUsuarioRecuperarSenha::setEmail(const std::string& value) {
@@ -147,8 +141,8 @@ Value TUsuarioEmpresaPushNotification::ToJson() const {
 
 std::string TPushNotificationTokenDelete::toParams() const {
     std::string result = TPayloadDeleteOf::toParams();
-    result = JoinParam(result, Fragment("token=", FToken));
-    return JoinParam(result, Fragment("aplicativo_idpk=", FAplicativoIdpk));
+    result = JoinParam(result, QueryFragment("token=", FToken));
+    return JoinParam(result, QueryFragment("aplicativo_idpk=", FAplicativoIdpk));
 }
 
 }  // namespace talvenor::api

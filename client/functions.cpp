@@ -47,22 +47,41 @@ quenbal::json::Value* JsonAdicionarNumero(quenbal::json::Value* object, std::str
     return quenbal::JsonAddFloat(object, name, value);
 }
 
-std::string UrlSafe(std::string_view url) {
-    static const char* kHex = "0123456789ABCDEF";
+namespace {
+
+// `text` with every byte that `keep` refuses written as "%" and two upper-case hexadecimal digits.
+template <class Keep>
+std::string PercentEncode(std::string_view text, Keep keep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(url.size());
-    for (const char c : url) {
+    out.reserve(text.size());
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte >= 0x7F ||
-            std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+        if (keep(byte)) {
+            out += c;
+        } else {
             out += '%';
             out += kHex[byte >> 4];
             out += kHex[byte & 0xF];
-        } else {
-            out += c;
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string UrlSafe(std::string_view url) {
+    return PercentEncode(url, [](unsigned char byte) {
+        return byte > ' ' && byte < 0x7F &&
+               std::string_view("\"<>\\^`{|}").find(static_cast<char>(byte)) == std::string_view::npos;
+    });
+}
+
+std::string EncodeQueryValue(std::string_view value) {
+    return PercentEncode(value, [](unsigned char byte) {
+        return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+               byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == ',';
+    });
 }
 
 }  // namespace talvenor::api

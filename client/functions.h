@@ -31,9 +31,17 @@ std::string ConcatenarParametro(std::string_view text, std::string_view param);
 quenbal::json::Value* JsonAdicionarNumero(quenbal::json::Value* object, std::string_view name, double value);
 
 // Percent-encodes what a URL cannot carry as it is (spaces, control characters, bytes outside
-// ASCII and " < > \ ^ ` { | }) and leaves everything else, "%" included, untouched. Query values
-// are inserted raw by the services, so an order clause like "fmp_data desc" reaches the server
-// whole only through this.
+// ASCII and " < > \ ^ ` { | }) and leaves everything else, "%" included, untouched: the last guard
+// of the transport, for a path segment that holds such a byte. Query values arrive here encoded
+// already (EncodeQueryValue) and pass unchanged.
 std::string UrlSafe(std::string_view url);
+
+// A query parameter's value as it goes on the wire: RFC 3986's unreserved characters (ASCII
+// letters and digits, "-", ".", "_", "~") and "," stay as they are, every other byte of the UTF-8
+// text becomes "%XX". The comma is a sub-delimiter the query may carry as it is; it separates the
+// items of a field or order list and means nothing to the query's own syntax. So "&", "=", "#",
+// "+", "?", "%", "/" and spaces inside a value reach the platform as part of the value, and a
+// value of digits or plain words goes out byte for byte.
+std::string EncodeQueryValue(std::string_view value);
 
 }  // namespace talvenor::api

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/functions.h"
 #include "common/text.h"
 
 namespace talvenor::api {
@@ -25,11 +26,11 @@ std::string AppendQuery(const std::string& tail, const std::string& query) {
     return tail + (tail.find('?') == std::string::npos ? "?" : "&") + query;
 }
 
-namespace {
-
-std::string Fragment(const char* name, const std::string& value) {
-    return value.empty() ? std::string() : name + value;
+std::string QueryFragment(std::string_view name, const std::string& value) {
+    return value.empty() ? std::string() : std::string(name) + EncodeQueryValue(value);
 }
+
+namespace {
 
 // DD-MM-YYYY HH:MM:SS
 std::string DashedDateTime(const quenbal::DateTime& dt) {
@@ -42,7 +43,7 @@ std::string DashedDateTime(const quenbal::DateTime& dt) {
 }  // namespace
 
 std::string CompanyQuery(const std::string& empresaIdpk, const std::string& filialIdpk) {
-    return JoinParam(Fragment("empresa_idpk=", empresaIdpk), Fragment("filial_idpk=", filialIdpk));
+    return JoinParam(QueryFragment("empresa_idpk=", empresaIdpk), QueryFragment("filial_idpk=", filialIdpk));
 }
 
 std::string PayloadGetParams(const std::string& idpk, const std::string& empresaIdpk,
@@ -51,18 +52,18 @@ std::string PayloadGetParams(const std::string& idpk, const std::string& empresa
                              const std::string& registroInicial, const std::string& qtdeRegistros,
                              bool totalRegistros, const quenbal::DateTime& ultimaAlteracao) {
     std::string query;
-    query = JoinParam(query, Fragment("empresa_idpk=", empresaIdpk));
-    query = JoinParam(query, Fragment("filial_idpk=", filialIdpk));
-    query = JoinParam(query, Fragment("fields=", fields));
-    query = JoinParam(query, Fragment("where=", where));
-    query = JoinParam(query, Fragment("orderby=", orderBy));
-    query = JoinParam(query, Fragment("registro_inicial=", registroInicial));
-    query = JoinParam(query, Fragment("qtde_registros=", qtdeRegistros));
+    query = JoinParam(query, QueryFragment("empresa_idpk=", empresaIdpk));
+    query = JoinParam(query, QueryFragment("filial_idpk=", filialIdpk));
+    query = JoinParam(query, QueryFragment("fields=", fields));
+    query = JoinParam(query, QueryFragment("where=", where));
+    query = JoinParam(query, QueryFragment("orderby=", orderBy));
+    query = JoinParam(query, QueryFragment("registro_inicial=", registroInicial));
+    query = JoinParam(query, QueryFragment("qtde_registros=", qtdeRegistros));
     if (totalRegistros) {
         query = JoinParam(query, "total_registros=S");
     }
     if (!ultimaAlteracao.isNull()) {
-        query = JoinParam(query, "ultima_alteracao=" + DashedDateTime(ultimaAlteracao));
+        query = JoinParam(query, QueryFragment("ultima_alteracao=", DashedDateTime(ultimaAlteracao)));
     }
     std::string result = idpk.empty() ? std::string() : "/" + idpk;
     return query.empty() ? result : result + "?" + query;

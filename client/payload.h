@@ -1,6 +1,7 @@
 // Request parameters of the platform's services. Each knows how to turn itself into the tail of a
-// URL (toParams) and, where a body is sent, into a JSON object (toJson). Values go into the query
-// exactly as stored; the transport makes the finished URL safe to send.
+// URL (toParams) and, where a body is sent, into a JSON object (toJson). Every query value is
+// percent-encoded once as its fragment is made (EncodeQueryValue): a value holding "&", "#", "+" or
+// a space arrives whole; the names and the separators go as they are.
 //
 // Interfaces are templates over the most-derived interface so that chained setters keep their type:
 //   TUsuarioGet::New()->setEmpresaIdpk("7")->setTipo("1")
@@ -31,6 +32,8 @@ std::string JoinParam(const std::string& text, const std::string& fragment);
 // Appends a request's own query to an inherited tail: with "&" when the tail already opened a
 // query, with "?" when it did not.
 std::string AppendQuery(const std::string& tail, const std::string& query);
+// name + the value encoded for the query ("registro_inicial=" + "0"); empty for an empty value.
+std::string QueryFragment(std::string_view name, const std::string& value);
 
 // ---- Reading lists or single records ----
 

@@ -39,14 +39,10 @@ std::string QueryDate(const quenbal::DateTime& value) {
 std::string DateRange(std::string query, const char* from, const char* to, const quenbal::DateTime& de,
                       const quenbal::DateTime& ate) {
     if (!de.isNull() && !ate.isNull()) {
-        query = JoinParam(query, from + QueryDate(de));
-        query = JoinParam(query, to + QueryDate(ate));
+        query = JoinParam(query, QueryFragment(from, QueryDate(de)));
+        query = JoinParam(query, QueryFragment(to, QueryDate(ate)));
     }
     return query;
-}
-
-std::string Fragment(const char* name, const std::string& value) {
-    return value.empty() ? std::string() : name + value;
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ TFinanceiroMovimentoPixInstantaneoPost::addFinanceiroMovimentoPix(const IFinance
 
 std::string TFinanceiroMovimentoPixInstantaneoPost::toParams() const {
     std::string result = TPayloadPostOf::toParams();
-    result = JoinParam(result, Fragment("financeiro_movimento_idpk=", FFinanceiroMovimentoIdpk));
+    result = JoinParam(result, QueryFragment("financeiro_movimento_idpk=", FFinanceiroMovimentoIdpk));
     if (FGerarLinkCompartilhamento) {
         result = JoinParam(result, "gerar_link_compartilhamento=S");
     }
@@ -108,11 +104,11 @@ std::shared_ptr<IFinanceiroMovimentoPixInstantaneoGet> TFinanceiroMovimentoPixIn
 
 std::string TFinanceiroMovimentoPixInstantaneoGet::toParams() const {
     std::string own;
-    own = JoinParam(own, Fragment("financeiro_movimento_idpk=", FFinanceiroMovimentoIdpk));
-    own = JoinParam(own, Fragment("financeiro_conta_idpk=", FFinanceiroContaIdpk));
-    own = JoinParam(own, Fragment("status=", FStatus));
-    own = JoinParam(own, Fragment("usuario_idpk=", FUsuarioIdpk));
-    own = JoinParam(own, Fragment("descricao=", FDescricao));
+    own = JoinParam(own, QueryFragment("financeiro_movimento_idpk=", FFinanceiroMovimentoIdpk));
+    own = JoinParam(own, QueryFragment("financeiro_conta_idpk=", FFinanceiroContaIdpk));
+    own = JoinParam(own, QueryFragment("status=", FStatus));
+    own = JoinParam(own, QueryFragment("usuario_idpk=", FUsuarioIdpk));
+    own = JoinParam(own, QueryFragment("descricao=", FDescricao));
     own = DateRange(own, "data_de=", "data_ate=", FDataCriacaoDe, FDataCriacaoAte);
     own = DateRange(own, "pagamento_de=", "pagamento_ate=", FPagamentoDe, FPagamentoAte);
     // With the paging fragments cleared the inherited part may have no query yet; the filters

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,28 +36,6 @@ struct Registro {
     TField filial;   // the link's use_filial_idpk; null when the link is no longer there
     std::string token;
 };
-
-// The token as a value in a request's query. The client sends query values as they are and only
-// encodes what a URL cannot hold at all, so a token holding '&', '+', '#', '?' or '%' would reach
-// the platform cut short or changed. Everything but the unreserved characters is percent-encoded
-// here; the platform decodes it back to the token.
-std::string ValorDeConsulta(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        }
-    }
-    return out;
-}
 
 // What came back from the platform, for a warning: the HTTP status, the answer's status and its
 // message. Should the platform repeat the token in its message, the token is masked.
@@ -120,7 +97,7 @@ void Remover(TDm& dm, const Registro& registro) {
     const auto params = TPushNotificationTokenDelete::New();
     params->setEmpresaIdpk(registro.empresa.asString())
         ->setFilialIdpk(registro.filial.asString())
-        ->setToken(ValorDeConsulta(registro.token));
+        ->setToken(registro.token);
     const auto answer = dm.api->PushNotificationToken().Delete(params);
     if (!answer || answer->Obj().Status != kSucesso) {
         log::Warning("push registration " + registro.uep.asString() + " of company " +

@@ -232,6 +232,7 @@ struct SandboxServer::Impl {
         if (auto mark = req.target.find('?'); mark != std::string::npos) {
             entry.query = req.target.substr(mark + 1);
         }
+        entry.params = QueryParams(req.target);
         for (const auto& [name, value] : req.headers) {
             if (!IsPseudoHeader(name)) {
                 entry.headers.emplace_back(name, value);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ struct RecordedRequest {
     std::string method;
     std::string path;   // decoded
     std::string query;  // raw, as sent after "?"
+    // The query's parameters decoded as the platform reads them ("%XX" a byte, "+" a space).
+    std::multimap<std::string, std::string> params;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 

@@ -28,6 +28,37 @@ TEST(Functions, ConcatenarParametro) {
     }
 }
 
+// A query value is encoded once: the unreserved characters and "," as they are, every other byte of
+// its UTF-8 as %XX. What comes out holds nothing the transport's last guard would touch again.
+TEST(Functions, EncodeQueryValue) {
+    struct Case {
+        const char* value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"0", "0"},
+        {"fco_tipo", "fco_tipo"},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"usuario.usu_idpk,usuario.usu_nome", "usuario.usu_idpk,usuario.usu_nome"},
+        {"fmp_data desc", "fmp_data%20desc"},
+        {"a&b=c", "a%26b%3Dc"},
+        {"#+?%/", "%23%2B%3F%25%2F"},
+        {"%20", "%2520"},
+        {"05-03-2024 14:07:09", "05-03-2024%2014%3A07%3A09"},
+        {"cobrança", "cobran%C3%A7a"},
+        {"pix \xF0\x9F\x92\xB8", "pix%20%F0%9F%92%B8"},
+        {"\"<>\\^`{|}'", "%22%3C%3E%5C%5E%60%7B%7C%7D%27"},
+        {"\t\n\x7F", "%09%0A%7F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string encoded = EncodeQueryValue(c.value);
+        EXPECT_EQ(encoded, c.expected);
+        EXPECT_EQ(UrlSafe(encoded), encoded) << "encoded twice";
+    }
+}
+
 TEST(Functions, JsonSubstituirParReplacesTheFirstPair) {
     Value object = Value::Object();
     object.add("a", 1).add("b", 2).add("a", 3);

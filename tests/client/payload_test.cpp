@@ -38,15 +38,18 @@ TEST(Payload, ReadParamsTexts) {
                  ->setFilialIdpk("1");
              p.setEmpresaIdpk("7")->setRegistroInicial("40")->setTotalRegistros(true);
          },
-         "?empresa_idpk=7&filial_idpk=1&fields=a,b&where=x&orderby=fmp_data desc&registro_inicial=40&"
+         "?empresa_idpk=7&filial_idpk=1&fields=a,b&where=x&orderby=fmp_data%20desc&registro_inicial=40&"
          "qtde_registros=20&total_registros=S"},
+        {"values that hold the query's own characters",
+         [](IPayloadGet& p) { p.setIdpk("5")->setWhere("a=1&b=2")->setOrderBy("x#y")->setFields("ç"); },
+         "/5?fields=%C3%A7&where=a%3D1%26b%3D2&orderby=x%23y&registro_inicial=0&qtde_registros=10"},
         {"total false", [](IPayloadGet& p) { p.setTotalRegistros(false); },
          "?registro_inicial=0&qtde_registros=10"},
         {"last change",
          [](IPayloadGet& p) {
              p.setUltimaAlteracao({2024, 3, 5, 14, 7, 9});
          },
-         "?registro_inicial=0&qtde_registros=10&ultima_alteracao=05-03-2024 14:07:09"},
+         "?registro_inicial=0&qtde_registros=10&ultima_alteracao=05-03-2024%2014%3A07%3A09"},
     };
     for (const Case& c : cases) {
         auto payload = TPayloadGet::New();

@@ -51,7 +51,7 @@ TEST(PixRead, ParamsWithFiltersAndDates) {
     history->setQtdeRegistros("20")->setOrderBy("fmp_data desc");
     history->setFinanceiroContaIdpk("3")->setUsuarioIdpk("5");
     EXPECT_EQ(history->toParams(),
-              "?empresa_idpk=7&filial_idpk=1&orderby=fmp_data desc&registro_inicial=20&qtde_registros=20&"
+              "?empresa_idpk=7&filial_idpk=1&orderby=fmp_data%20desc&registro_inicial=20&qtde_registros=20&"
               "total_registros=S&financeiro_conta_idpk=3&usuario_idpk=5");
 
     auto dates = TFinanceiroMovimentoPixInstantaneoGet::New();

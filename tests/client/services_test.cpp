@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,47 @@ TEST_F(Services, ChargeLifeCycleReadsTheAnswersIntoTheModels) {
     EXPECT_GT(history->Obj().Total_registros, 0);
     ASSERT_FALSE(history->Obj().Registros.empty());
     EXPECT_EQ(history->Obj().Registros[0].Fmp_idpk, charge);  // newest first
+}
+
+// Whatever a query value holds arrives whole: the client encodes each value once, the platform
+// decodes it back to what was sent, no value spills into another parameter, and the platform acts
+// on it (the charge is found by its description).
+TEST_F(Services, QueryValuesArriveDecodedAsTheyWereSent) {
+    const std::string values[] = {"fmp_data desc", "a&b", "#1",  "1+1",      "por quê?",
+                                  "100%",          "x=y", "a/b", "cobrança", "pix \xF0\x9F\x92\xB8",
+                                  "%20",           "a,b"};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        const std::string descricao = "<" + value + ">";
+        const int charge = CreateCharge(2.5, descricao);
+        ASSERT_GT(charge, 0);
+        server().clearRequests();
+        const auto page = TFinanceiroMovimentoPixInstantaneoGet::New();
+        page->setEmpresaIdpk("1")->setWhere(value)->setDescricao(descricao);
+        page->setUltimaAlteracao({2024, 3, 5, 14, 7, 9})
+            ->setDataCriacao("01-01-2000 08:30:00", "31-12-2099 23:59:59");
+
+        const auto answer = api_.FinanceiroMovimento().Pix().Get(page);
+
+        const auto requests = server().requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const auto& received = requests.front().params;
+        const std::multimap<std::string, std::string> expected{
+            {"empresa_idpk", "1"},
+            {"where", value},
+            {"registro_inicial", "0"},
+            {"qtde_registros", "10"},
+            {"ultima_alteracao", "05-03-2024 14:07:09"},
+            {"descricao", descricao},
+            {"data_de", "01-01-2000 08:30:00"},
+            {"data_ate", "31-12-2099 23:59:59"},
+        };
+        EXPECT_EQ(received, expected) << requests.front().query;
+        ASSERT_TRUE(answer && answer->Obj().Status == "sucesso") << (answer ? answer->Obj().Mensagem : "");
+        ASSERT_EQ(answer->Obj().Registros.size(), 1u);
+        EXPECT_EQ(answer->Obj().Registros[0].Fmp_idpk, charge);
+        EXPECT_EQ(answer->Obj().Registros[0].Fmp_descricao, descricao);
+    }
 }
 
 // Every operation of the family can be called and comes back wrapped; the platform receives it
