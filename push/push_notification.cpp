@@ -196,21 +196,17 @@ void PushNotificationRegistrarServidor(TDm& dm) {
 }
 
 void PushNotificationRemoverServidor(TDm& dm) {
+    // Every registration goes by the token stored with it, whether or not a token is held in memory
+    // now: after a restart the push service may not have reported one yet, and the platform must
+    // still stop notifying this device for the session that ends.
     try {
-        if (IsBlank(dm.pushNotificationToken)) {
-            // Without a token this device has nothing of its own to undo on the platform; the rows
-            // only go, so they do not linger.
-            auto query = dm.AbrirQuery(nullptr, "");
-            query->setSql("delete from usuario_empresa_push_notification");
-            query->execute();
-            return;
-        }
-        if (!dm.api) {
-            return;
-        }
         for (const Registro& registro : RegistrosLocais(dm, nullptr)) {
             try {
-                Remover(dm, registro);
+                if (IsBlank(registro.token)) {
+                    ApagarRegistroLocal(dm, registro.uep);  // nothing the platform could find
+                } else if (dm.api) {
+                    Remover(dm, registro);
+                }
             } catch (...) {
                 log::CaughtException("push token removal");
             }

@@ -1,7 +1,7 @@
 // This device's push token on the platform: registered for every company link of the logged-in
 // user after a login, removed at logout. On the desktop there is no push service, so the token
-// (TDm::pushNotificationToken) is empty unless something sets it, and both operations do nothing
-// on the platform then.
+// (TDm::pushNotificationToken) is empty unless something sets it: nothing is registered then, and
+// only registrations recorded earlier are removed.
 #pragma once
 
 namespace quenbal {
@@ -17,9 +17,10 @@ namespace quenbal::push {
 // background task.
 void PushNotificationRegistrarServidor(TDm& dm);
 
-// Removes every registration recorded in usuario_empresa_push_notification from the platform and
-// deletes locally only the rows whose removal the platform accepted. Without a token, only the
-// local table is emptied. Runs on a background task.
+// Removes every registration recorded in usuario_empresa_push_notification from the platform, each
+// with the token stored in its row (also when no token is held in memory, as after a restart before
+// the push service reports one), and deletes locally only the rows whose removal the platform
+// accepted; a row without a token is only deleted. Runs on a background task.
 void PushNotificationRemoverServidor(TDm& dm);
 
 }  // namespace quenbal::push

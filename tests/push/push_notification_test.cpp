@@ -377,7 +377,7 @@ TEST_F(PushNotificationTest, ARefusedRegistrationIsLeftForTheNextOneAndReported)
     EXPECT_EQ(LocalRows(), Registered("tok-1"));
 }
 
-TEST_F(PushNotificationTest, WithoutATokenNothingReachesThePlatform) {
+TEST_F(PushNotificationTest, WithoutATokenNothingIsRegistered) {
     ASSERT_NO_FATAL_FAILURE(SignIn());
     for (const std::string blank : {"", "  "}) {
         SCOPED_TRACE("token '" + blank + "'");
@@ -386,8 +386,7 @@ TEST_F(PushNotificationTest, WithoutATokenNothingReachesThePlatform) {
         EXPECT_TRUE(server_.requests().empty());
         EXPECT_TRUE(LocalRows().empty());
 
-        // Rows left from an earlier run are only dropped.
-        Execute("insert into usuario_empresa_push_notification values (900, 2, 21, 1, 'tok-old')");
+        // Nothing recorded: the logout has nothing to undo on the platform.
         Remove();
         EXPECT_TRUE(server_.requests().empty());
         EXPECT_TRUE(LocalRows().empty());
@@ -423,6 +422,36 @@ TEST_F(PushNotificationTest, RemovalSendsEveryRowWithItsOwnTokenAndBranch) {
     EXPECT_EQ(sent, (Rows{"2|-|tok-1", "2|-|tok-2", "3|-|tok-2", "3|0|tok-1", "4|-|tok-1"}));
     EXPECT_TRUE(LocalRows().empty());
     EXPECT_TRUE(PlatformRows().empty());
+}
+
+// After a restart the push service has not reported the token again: the logout still removes
+// every registration of the table from the platform, each with the token stored in its row.
+TEST_F(PushNotificationTest, RemovalWithoutATokenInMemoryUsesTheStoredTokens) {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(RegisterAll("tok-1"));
+    Execute("insert into usuario_empresa_push_notification values (900, 2, 21, 1, 'tok-0')");
+    // A row without a token names nothing the platform could find: it only goes.
+    Execute("insert into usuario_empresa_push_notification values (901, 3, 22, 1, '')");
+    for (const std::string blank : {"", "  "}) {
+        SCOPED_TRACE("token in memory '" + blank + "'");
+        SetToken(blank);
+
+        Remove();
+
+        Rows sent;
+        for (const auto& call : PushCalls()) {
+            EXPECT_EQ(call.verb, "DELETE /Remover");
+            sent.push_back(call.empresa + "|" + call.token);
+        }
+        std::sort(sent.begin(), sent.end());
+        if (blank.empty()) {
+            EXPECT_EQ(sent, (Rows{"2|tok-0", "2|tok-1", "3|tok-1", "4|tok-1"}));
+        } else {
+            EXPECT_TRUE(sent.empty()) << "everything went at the first logout";
+        }
+        EXPECT_TRUE(LocalRows().empty());
+        EXPECT_TRUE(PlatformRows().empty());
+    }
 }
 
 TEST_F(PushNotificationTest, ARefusedRemovalKeepsItsRowForTheNextLogout) {
