@@ -752,6 +752,10 @@ void TFrmCobranca::ListarEmpresa(bool voltar) {
 }
 
 void TFrmCobranca::ListarFinanceiroConta() {
+    if (listandoSelecao_) {
+        return;  // one list on its way at a time: its answer fills the panel
+    }
+    listandoSelecao_ = true;
     modoSelecao_ = kModoContas;
     txSelecaoInfo->setText(QStringLiteral("Selecione a conta financeira desejada"));
     crSelecaoGenericaVoltar->show();
@@ -767,6 +771,7 @@ void TFrmCobranca::ListarFinanceiroConta() {
             if (!self) {
                 return;
             }
+            self->listandoSelecao_ = false;
             if (!contas->sucesso) {
                 self->MostrarErro(contas->mensagem, "Não foi possível carregar as contas financeiras.");
                 return;
@@ -801,6 +806,10 @@ void TFrmCobranca::ListarFinanceiroConta() {
 }
 
 void TFrmCobranca::ListarUsuarios() {
+    if (listandoSelecao_) {
+        return;
+    }
+    listandoSelecao_ = true;
     modoSelecao_ = kModoUsuarios;
     txSelecaoInfo->setText(QStringLiteral("Selecione o usuário desejado"));
     crSelecaoGenericaVoltar->show();
@@ -816,6 +825,7 @@ void TFrmCobranca::ListarUsuarios() {
             if (!self) {
                 return;
             }
+            self->listandoSelecao_ = false;
             if (!usuarios->sucesso) {
                 self->MostrarErro(usuarios->mensagem, "Não foi possível carregar a lista de usuários.");
                 return;

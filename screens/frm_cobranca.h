@@ -64,6 +64,7 @@ class TFrmCobranca : public shell::TFrmPai {
     void SelecaoGenericaConfirmar();
     void SelecaoGenericaVoltar();
     std::string ModoSelecao() const { return modoSelecao_; }
+    bool ListandoSelecao() const { return listandoSelecao_; }
     TControllerVertScrollBox* listGenerica() const { return listGenerica_; }
 
     // ---- Profile ----
@@ -137,6 +138,7 @@ class TFrmCobranca : public shell::TFrmPai {
     TControllerVertScrollBox* listGenerica_ = nullptr;
     std::string modoSelecao_;
     bool gerando_ = false;
+    bool listandoSelecao_ = false;  // an account or user list is on its way
     bool saindo_ = false;
     bool primeiraVez_ = true;
     bool selecaoVisivel_ = false;

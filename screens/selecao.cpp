@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <initializer_list>
+#include <set>
 #include <utility>
 
 #include "app/data_module.h"
@@ -24,6 +25,11 @@ constexpr const char* kContasNaoCarregadas = "Não foi possível carregar as con
 constexpr const char* kUsuariosNaoCarregados = "Não foi possível carregar a lista de usuários.";
 constexpr const char* kTodosUsuarios = "Todos os usuários";
 constexpr const char* kPermissaoAdministrativa = "FINTECH_ADMINISTRATIVO";
+
+// The selection lists come whole, page after page; a page shorter than this is the last one.
+constexpr int kPaginaSelecao = 20;
+// However the platform answers, a list stops after this many pages.
+constexpr int kMaxPaginas = 50;
 
 using TParametros = std::initializer_list<std::pair<const char*, store::TValue>>;
 
@@ -61,6 +67,55 @@ store::TField UsuarioDaSessao(TDm& dm) {
 // The platform's own words for a failure, or `padrao` when it gave none.
 std::string MensagemOu(const std::string& mensagem, const char* padrao) {
     return IsBlank(mensagem) ? std::string(padrao) : mensagem;
+}
+
+// The records of every page of a list: `pedir` sends `params` for one page (kPaginaSelecao records
+// from registro_inicial) and the pages follow until one comes back short. A page that brings no
+// record not seen before ends the list as well, so a platform that ignores the offset cannot keep
+// it going. A page that fails fails the whole list, with the platform's words or `falha`: a list
+// cut short would hide the records the operator is looking for.
+template <class Registro>
+struct TPaginas {
+    bool sucesso = false;
+    std::string mensagem;
+    std::vector<Registro> registros;
+};
+
+template <class Params, class Pedir, class Chave>
+auto TodasAsPaginas(const Params& params, Pedir pedir, Chave chave, const char* falha) {
+    using Registro = typename decltype(pedir(params)->Obj().Registros)::value_type;
+    TPaginas<Registro> todas;
+    std::set<std::int64_t> vistos;
+    std::size_t inicio = 0;
+    params->setQtdeRegistros(std::to_string(kPaginaSelecao));
+    for (int pagina = 0; pagina < kMaxPaginas; ++pagina) {
+        params->setRegistroInicial(std::to_string(inicio));
+        const auto answer = pedir(params);
+        if (!answer) {
+            todas.mensagem = falha;
+            todas.registros.clear();
+            return todas;
+        }
+        const auto& obj = answer->Obj();
+        if (obj.Status != "sucesso") {
+            todas.mensagem = MensagemOu(obj.Mensagem, falha);
+            todas.registros.clear();
+            return todas;
+        }
+        bool novos = false;
+        for (const auto& r : obj.Registros) {
+            if (vistos.insert(chave(r)).second) {
+                todas.registros.push_back(r);
+                novos = true;
+            }
+        }
+        inicio += obj.Registros.size();
+        if (obj.Registros.size() < static_cast<std::size_t>(kPaginaSelecao) || !novos) {
+            break;
+        }
+    }
+    todas.sucesso = true;
+    return todas;
 }
 
 DateTime DiaAnterior(const DateTime& dia) {
@@ -161,19 +216,12 @@ TListaPlataforma<TContaItem> ListarContas(TDm& dm, const std::string& empresaIdp
     }
     const auto params = talvenor::api::TFinanceiroContaGet::New();
     params->setEmpresaIdpk(empresaIdpk)->setOrderBy("fco_tipo");
-    const auto answer = dm.api->FinanceiroConta().Get(params);
-    if (!answer) {
-        lista.mensagem = kContasNaoCarregadas;
-        return lista;
-    }
-    const auto& obj = answer->Obj();
-    lista.mensagem = obj.Mensagem;
-    if (obj.Status != "sucesso") {
-        lista.mensagem = MensagemOu(obj.Mensagem, kContasNaoCarregadas);
-        return lista;
-    }
-    lista.sucesso = true;
-    for (const auto& r : obj.Registros) {
+    const auto paginas = TodasAsPaginas(
+        params, [&dm](const auto& p) { return dm.api->FinanceiroConta().Get(p); },
+        [](const auto& r) { return std::int64_t{r.Fco_idpk}; }, kContasNaoCarregadas);
+    lista.sucesso = paginas.sucesso;
+    lista.mensagem = paginas.mensagem;
+    for (const auto& r : paginas.registros) {
         lista.itens.push_back({std::to_string(r.Fco_idpk), std::to_string(r.Fco_empresa_idpk),
                                r.Fco_filial_idpk, r.Fco_tipo, r.Fco_descricao});
     }
@@ -214,20 +262,16 @@ TListaPlataforma<TUsuarioItem> ListarUsuarios(TDm& dm, const std::string& empres
     }
     const auto params = talvenor::api::TUsuarioGet::New();
     params->setEmpresaIdpk(empresaIdpk)->setFields("usuario.usu_idpk, usuario.usu_nome");
-    const auto answer = dm.api->Usuario().Get(params);
-    if (!answer) {
-        lista.mensagem = kUsuariosNaoCarregados;
+    const auto paginas = TodasAsPaginas(
+        params, [&dm](const auto& p) { return dm.api->Usuario().Get(p); },
+        [](const auto& r) { return std::int64_t{r.Usuario.Usu_idpk}; }, kUsuariosNaoCarregados);
+    lista.sucesso = paginas.sucesso;
+    lista.mensagem = paginas.mensagem;
+    if (!lista.sucesso) {
         return lista;
     }
-    const auto& obj = answer->Obj();
-    lista.mensagem = obj.Mensagem;
-    if (obj.Status != "sucesso") {
-        lista.mensagem = MensagemOu(obj.Mensagem, kUsuariosNaoCarregados);
-        return lista;
-    }
-    lista.sucesso = true;
     lista.itens.push_back({std::string(), kTodosUsuarios});
-    for (const auto& r : obj.Registros) {
+    for (const auto& r : paginas.registros) {
         lista.itens.push_back({std::to_string(r.Usuario.Usu_idpk), r.Usuario.Usu_nome});
     }
     return lista;

@@ -54,8 +54,9 @@ std::vector<TEmpresaItem> ListarEmpresas(TDm& dm);
 // when nobody is signed in or the link is not one of the signed-in user's.
 void ConfirmarEmpresa(TDm& dm, std::int64_t useIdpk);
 
-// The company's financial accounts from the platform, ordered by type. A failure carries the
-// platform's message or "Não foi possível carregar as contas financeiras.".
+// Every financial account of the company from the platform, ordered by type: the pages are asked
+// for one after the other until a short one. A failure of any page carries the platform's message
+// or "Não foi possível carregar as contas financeiras." and no account.
 TListaPlataforma<TContaItem> ListarContas(TDm& dm, const std::string& empresaIdpk);
 
 // Makes `conta` the company's only selected account (one transaction: the company's rows deleted,
@@ -63,17 +64,18 @@ TListaPlataforma<TContaItem> ListarContas(TDm& dm, const std::string& empresaIdp
 // store::DatabaseError (nothing changed then).
 void ConfirmarConta(TDm& dm, const TContaItem& conta);
 
-// The company's users from the platform, "Todos os usuários" first. A failure carries the
-// platform's message or "Não foi possível carregar a lista de usuários.".
+// Every user of the company from the platform (page after page, as the accounts), "Todos os
+// usuários" first. A failure of any page carries the platform's message or "Não foi possível
+// carregar a lista de usuários." and no user.
 TListaPlataforma<TUsuarioItem> ListarUsuarios(TDm& dm, const std::string& empresaIdpk);
 
 // The session's user may see the administrative panel and the statement (FINTECH_ADMINISTRATIVO
 // granted, upp_permissao 1, in the selected company).
 bool TemPermissaoAdministrativa(TDm& dm);
 
-// The profile's links, logged in on the way (the front end's base address, the session's e-mail,
-// password and company): "/setting/profile", and "extrato-pix" from yesterday to today. Empty when
-// the base address may not carry the password (see MayCarryCredentials).
+// The profile's links, logged in on the way (the front end's base address, the session's e-mail and
+// password): "/setting/profile", and "extrato-pix" from yesterday to today; nothing else goes in the
+// link. Empty when the base address may not carry the password (see MayCarryCredentials).
 std::string LinkPerfil(TDm& dm);
 std::string LinkExtrato(TDm& dm);
 

@@ -298,6 +298,97 @@ TEST_F(Cobranca, TheSelectionPanelAnswersTheArrowsAndEnter) {
     EXPECT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible(); }));
 }
 
+// A company with 25 accounts and one with 12 users: the panel lists every one of them, page after
+// page, and the keyboard alone goes down to the last card and confirms it.
+TEST_F(Cobranca, TheKeyboardReachesAndConfirmsTheLastOfManyAccountsAndUsers) {
+    TFrmCobranca& tela = LogIn(kMarcos);
+    ASSERT_TRUE(SelectionShows(tela, 2));
+    const auto descer = [&](int vezes) {
+        for (int i = 0; i < vezes; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+    };
+    // The last card is the selected one, and in sight in the list.
+    const auto ultimoEscolhidoEVisivel = [&] {
+        const auto cards = Cards(tela);
+        if (cards.empty() || tela.listGenerica()->Selected() != cards.back()) {
+            return false;
+        }
+        const QRect naLista(cards.back()->mapTo(tela.vsGenerica, QPoint(0, 0)), cards.back()->size());
+        return tela.vsGenerica->rect().contains(naLista);
+    };
+
+    descer(1);  // the first company: the distributor with 25 accounts
+    server().clearRequests();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor(
+        [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(tela, 25); }));
+    EXPECT_EQ(Requests("GET", "/api/v1/FinanceiroConta/FinanceiroConta").size(), 2u);
+    EXPECT_TRUE(Texts(tela).front().ends_with(" / Conta Bancária")) << Texts(tela).front();
+    descer(25);
+    ASSERT_TRUE(WaitFor(ultimoEscolhidoEVisivel));
+    EXPECT_EQ(Texts(tela).back(), "Conta Quenbal / Conta Quenbal");
+    Screenshot("selecao_ultima_de_25_contas");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible() && Settled(tela); }));
+    EXPECT_EQ(Rows("select fco_idpk, conta_selecionada from financeiro_conta where fco_empresa_idpk = 5"),
+              std::vector<std::string>{"501|S"});
+    EXPECT_TRUE(tela.txEmpresa->Text().endsWith(" - (Conta Quenbal)"))
+        << tela.txEmpresa->Text().toStdString();
+
+    // The other company, with its one account taken at once, then its 12 users.
+    tela.lyEmpresaAberta->Click();
+    ASSERT_TRUE(
+        WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_EMPRESAS" && SelectionShows(tela, 2); }));
+    descer(2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible() && Settled(tela); }));
+    EXPECT_TRUE(tela.txEmpresa->Text().startsWith("Andrade Conveniência"))
+        << tela.txEmpresa->Text().toStdString();
+    tela.lyMenRecebimentos->Click();
+    ASSERT_TRUE(WaitFor([&] { return !Overlay() && !tela.lyRecebimentos->Carregando(); }));
+    Screenshot("recebimentos_sem_cobrancas");
+    tela.lyRecebimentos->rcUsuarios->Click();
+    ASSERT_TRUE(
+        WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_USUARIOS" && SelectionShows(tela, 13); }));
+    descer(13);
+    ASSERT_TRUE(WaitFor(ultimoEscolhidoEVisivel));
+    EXPECT_EQ(Texts(tela).back(), "Vitória Nascimento / 17");
+    Screenshot("selecao_ultimo_de_12_usuarios");
+    server().clearRequests();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] {
+        return !tela.lySelecaoGenerica->isVisible() && !tela.lyRecebimentos->Carregando() &&
+               Requests("GET", kCriacao).size() == 1;
+    }));
+    EXPECT_EQ(tela.UsuarioFiltro(), "17");
+    EXPECT_EQ(tela.lyRecebimentos->txUsuarioSelecionado->Text(), "Vitória Nascimento");
+    EXPECT_NE(Requests("GET", kCriacao)[0].query.find("usuario_idpk=17"), std::string::npos);
+}
+
+// One list at a time: asking for the accounts again while they load sends nothing more.
+TEST_F(Cobranca, AListAskedForAgainWhileItLoadsIsAskedOnce) {
+    TFrmCobranca& tela = LogIn(kMarcos);
+    ASSERT_TRUE(SelectionShows(tela, 2));
+    Choose(tela, "Andrade Conveniência");
+    ASSERT_TRUE(WaitFor([&] { return Settled(tela); }));
+    sandbox::Fault lenta;
+    lenta.pathPrefix = "/api/v1/Usuario/Usuario";
+    lenta.kind = sandbox::FaultKind::Timeout;
+    lenta.delayMs = 1000;
+    server().addFault(lenta);
+    server().clearRequests();
+    tela.ListarUsuarios();
+    ASSERT_TRUE(tela.ListandoSelecao());
+    tela.ListarUsuarios();
+    tela.ListarFinanceiroConta();
+    EXPECT_EQ(tela.ModoSelecao(), "LISTANDO_USUARIOS");
+    ASSERT_TRUE(SelectionShows(tela, 13));
+    EXPECT_FALSE(tela.ListandoSelecao());
+    EXPECT_EQ(Requests("GET", "/api/v1/Usuario/Usuario").size(), 1u);
+    EXPECT_TRUE(Requests("GET", "/api/v1/FinanceiroConta").empty());
+}
+
 // After a logout and another user's login, nothing of the previous user's company, account or
 // history shows, and the next charge goes to the new user's company.
 TEST_F(Cobranca, ANewUserNeverSeesThePreviousUsersCompany) {

@@ -40,6 +40,8 @@ using ::quenbal::test::WaitFor;
 
 inline constexpr const char* kAna = "ana@padariaboavista.com.br";
 inline constexpr const char* kCarlos = "carlos@mercadomendes.com.br";
+// Companies 5 (25 financial accounts) and 6 (12 users, 1 account).
+inline constexpr const char* kMarcos = "marcos@grupoandrade.com.br";
 inline constexpr const char* kSenha = "Quenbal@123";
 
 // Everything written on standard error while it lives.

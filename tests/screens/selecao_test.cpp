@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -220,7 +221,7 @@ TEST_F(SelecaoTest, ListsTheCompanysAccountsByType) {
     }
     const auto pedidos = Requests("GET", kContasPath);
     ASSERT_EQ(pedidos.size(), 1u);
-    EXPECT_EQ(pedidos[0].query, "empresa_idpk=2&orderby=fco_tipo&registro_inicial=0&qtde_registros=10");
+    EXPECT_EQ(pedidos[0].query, "empresa_idpk=2&orderby=fco_tipo&registro_inicial=0&qtde_registros=20");
 }
 
 TEST_F(SelecaoTest, ConfirmingAnAccountLeavesItTheCompanysOnlyRow) {
@@ -283,7 +284,47 @@ TEST_F(SelecaoTest, ListsTheCompanysUsersAfterEveryone) {
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(
         pedidos[0].query,
-        "empresa_idpk=2&fields=usuario.usu_idpk,%20usuario.usu_nome&registro_inicial=0&qtde_registros=10");
+        "empresa_idpk=2&fields=usuario.usu_idpk,%20usuario.usu_nome&registro_inicial=0&qtde_registros=20");
+}
+
+// A company with more accounts or users than a page holds: every one of them is listed, page after
+// page, each page asked from where the last one ended, until a short page.
+TEST_F(SelecaoTest, ListsComeWholeHoweverManyPagesTheyTake) {
+    Entrar(kMarcos);
+    server().clearRequests();
+
+    const auto contas = ListarContas(*Dm, "5");
+
+    ASSERT_TRUE(contas.sucesso) << contas.mensagem;
+    ASSERT_EQ(contas.itens.size(), 25u);
+    std::set<std::string> idpks;
+    for (const TContaItem& conta : contas.itens) {
+        idpks.insert(conta.fcoIdpk);
+    }
+    EXPECT_EQ(idpks.size(), 25u) << "an account listed twice";
+    // In the platform's order by type across both pages: banks, cash, then the digital account.
+    EXPECT_EQ(contas.itens.front().tipo, "B");
+    EXPECT_EQ(contas.itens[19].tipo, "C");
+    EXPECT_EQ(contas.itens.back().fcoIdpk, "501");
+    EXPECT_EQ(contas.itens.back().descricao, "Conta Quenbal");
+    std::vector<std::string> pedidas;
+    for (const auto& pedido : Requests("GET", kContasPath)) {
+        pedidas.push_back(pedido.query);
+    }
+    EXPECT_EQ(pedidas, (std::vector<std::string>{
+                           "empresa_idpk=5&orderby=fco_tipo&registro_inicial=0&qtde_registros=20",
+                           "empresa_idpk=5&orderby=fco_tipo&registro_inicial=20&qtde_registros=20"}));
+
+    server().clearRequests();
+    const auto usuarios = ListarUsuarios(*Dm, "6");
+
+    ASSERT_TRUE(usuarios.sucesso) << usuarios.mensagem;
+    ASSERT_EQ(usuarios.itens.size(), 13u);
+    EXPECT_EQ(usuarios.itens.front().nome, "Todos os usuários");
+    EXPECT_EQ(usuarios.itens[1].nome, "Marcos Vinícius Andrade");
+    EXPECT_EQ(usuarios.itens.back().usuIdpk, "17");
+    EXPECT_EQ(usuarios.itens.back().nome, "Vitória Nascimento");
+    EXPECT_EQ(Requests("GET", kUsuariosPath).size(), 1u) << "12 users fit one page";
 }
 
 // ---- Platform failures ----
