@@ -531,7 +531,6 @@ void TPainelRecebimentos::CobrancaOpcoesClick(TFrmCardItemCobranca* card) {
     const IFrontendLinkPtr link = TFrontendLink::New()
                                       ->setEmail(Campo(Dm->qrUsuario(), "usu_email"))
                                       ->setSenha(UnscrambleText(Campo(Dm->qrUsuario(), "usu_senha")))
-                                      ->setEmpresaIdpk(Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk"))
                                       ->setRedirect("cobranca-pix")
                                       ->setRedirectIdpk(std::to_string(card->Tag()))
                                       ->setTipoPix("instantaneo");
@@ -547,7 +546,6 @@ void TPainelRecebimentos::rcDashboardClick() {
     const IFrontendLinkPtr link = TFrontendLink::New()
                                       ->setEmail(Campo(Dm->qrUsuario(), "usu_email"))
                                       ->setSenha(UnscrambleText(Campo(Dm->qrUsuario(), "usu_senha")))
-                                      ->setEmpresaIdpk(Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk"))
                                       ->setRedirect("cobranca-pix")
                                       ->setTipoPix("instantaneo")
                                       ->setDataFiltro(hoje, hoje);

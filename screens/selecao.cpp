@@ -128,23 +128,18 @@ DateTime DiaAnterior(const DateTime& dia) {
                     static_cast<int>(static_cast<unsigned>(anterior.day()))};
 }
 
-// A link into the front end that logs the session's user in on the way, on the selected company.
-// Empty without a signed-in user.
+// A link into the front end that logs the session's user in on the way. It carries exactly the
+// members the front end reads for these pages: the credentials, the destination and, for the
+// statement, its dates. Empty without a signed-in user.
 std::string LinkDaSessao(TDm& dm, const std::string& redirect, const DateTime* de = nullptr,
                          const DateTime* ate = nullptr) {
     store::TQuery& usuario = dm.qrUsuario();
     if (!usuario.active() || usuario.eof()) {
         return {};
     }
-    std::string empresa;
-    store::TQuery& links = dm.qrUsuarioEmpresa();
-    if (links.active() && !links.eof()) {
-        empresa = links.field("use_empresa_idpk").asString();
-    }
     const IFrontendLinkPtr link = TFrontendLink::New()
                                       ->setEmail(usuario.field("usu_email").asString())
                                       ->setSenha(UnscrambleText(usuario.field("usu_senha").asString()))
-                                      ->setEmpresaIdpk(empresa)
                                       ->setRedirect(redirect);
     if (de && ate) {
         link->setDataFiltro(FormatDateBr(*de), FormatDateBr(*ate));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/clock.h"
 #include "common/folders.h"
 #include "common/json_helpers.h"
 #include "common/open.h"
@@ -505,6 +506,37 @@ TEST_F(Cobranca, TheProfileShowsTheAdministrativeButtonsOnlyWithThePermission) {
         tela.Deslogar();
         ASSERT_TRUE(WaitForRoute(kLogin, 20000));
     }
+}
+
+// The profile's three links open the front end logged in, each decoding to exactly its members.
+TEST_F(Cobranca, TheProfileLinksCarryExactlyTheirMembers) {
+    TFrmCobranca& tela = LogIn("beatriz@mercadomendes.com.br");
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    Choose(tela, "Conta Quenbal");
+    ASSERT_TRUE(WaitFor([&] { return Settled(tela); }));
+    Clock::setInstance(std::make_shared<FixedClock>(DateTime{2024, 3, 5, 10, 30, 0}));
+    tela.Perfil(true);
+    ASSERT_TRUE(
+        WaitFor([&] { return tela.lyPerfil->y() == 0 && !::quenbal::test::Animating(tela.lyPerfil); }));
+    const std::string login = R"({"email":"beatriz@mercadomendes.com.br","senha":"Quenbal@123",)";
+    const std::string perfil = login + R"("redirect":"/setting/profile"})";
+    const std::pair<shell::TRectangle*, std::string> casos[] = {
+        {tela.rcEditarPerfil, perfil},
+        {tela.rcEditarPainelAdm, perfil},
+        {tela.rcVerExtrato, login + R"("redirect":"extrato-pix","redirect_options":)"
+                                    R"({"data_inicio":"04/03/2024","data_fim":"05/03/2024"}})"},
+    };
+    for (const auto& [botao, json] : casos) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        const std::size_t antes = opened_.size();
+        botao->Click();
+        ASSERT_TRUE(WaitFor([&] { return opened_.size() == antes + 1; }, 20000));
+        // The browser gets the link percent-encoded (its quotes and line breaks): decoded, it is the
+        // link the screen built.
+        EXPECT_EQ(LinkJson(QUrl::fromPercentEncoding(opened_.back().toEncoded()).toStdString()), json);
+        ASSERT_TRUE(WaitForRoute(kCobranca, 20000));
+    }
+    Clock::setInstance(nullptr);
 }
 
 // An operator creates a charge with the keyboard alone, from the login screen on.

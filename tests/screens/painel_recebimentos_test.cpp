@@ -243,18 +243,6 @@ class Recebimentos : public ScreensTest {
                    ? qobject_cast<shell::TFrmMessage*>(active->getReference())
                    : nullptr;
     }
-    // The JSON a credential link carries: Base64 between the quotes of encode='...', on the front
-    // end's login page.
-    static std::string Carregado(const std::string& link) {
-        const std::string prefixo = Dm->GetBaseUrl() + "/#/auth/login?encode='";
-        EXPECT_TRUE(link.starts_with(prefixo)) << "a link of " << link.size() << " characters";
-        EXPECT_TRUE(link.ends_with("'"));
-        if (!link.starts_with(prefixo) || link.size() <= prefixo.size()) {
-            return {};
-        }
-        return DecodeBase64Bytes(link.substr(prefixo.size(), link.size() - prefixo.size() - 1))
-            .value_or(std::string());
-    }
     std::filesystem::path Foto(const std::string& nome) const {
         const QString pasta = QString::fromUtf8(QUENBAL_SCREENSHOT_DIR);
         QDir().mkpath(pasta);
@@ -694,8 +682,8 @@ TEST_F(Recebimentos, TheFrontEndLinksCarryTheLoginAndWhatToShow) {
     ASSERT_TRUE(Listou(16));
     TFrmCardItemCobranca* card = Cards().front();
     const std::string id = std::to_string(card->Tag());
-    const std::string login =
-        R"({"email":"carlos@mercadomendes.com.br","senha":"Quenbal@123","empresa_idpk":"2",)";
+    // Exactly the members the front end reads for these pages, in their order: no company.
+    const std::string login = R"({"email":"carlos@mercadomendes.com.br","senha":"Quenbal@123",)";
     struct Case {
         const char* what;
         std::function<void()> click;
@@ -714,7 +702,7 @@ TEST_F(Recebimentos, TheFrontEndLinksCarryTheLoginAndWhatToShow) {
         const std::size_t antes = browser_.size();
         c.click();
         ASSERT_TRUE(WaitFor([&] { return browser_.size() == antes + 1 && Front() == kBrowser; }));
-        EXPECT_EQ(Carregado(JsonGetString(&browser_.back(), "url")), c.json);
+        EXPECT_EQ(LinkJson(JsonGetString(&browser_.back(), "url")), c.json);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/startup.h"
+#include "common/base64.h"
 #include "common/endpoints.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
@@ -168,6 +169,18 @@ TFrmCobranca& ScreensTest::LogIn(const std::string& email) {
 bool ScreensTest::Settled(TFrmCobranca& tela) {
     return tela.MenuAtivo() == TFrmCobranca::TMenu::cmCobranca &&
            !::quenbal::test::Animating(tela.lyCobrancas) && !Overlay() && tela.edtValor->hasFocus();
+}
+
+std::string ScreensTest::LinkJson(const std::string& link) {
+    const std::string prefixo = Dm->GetBaseUrl() + "/#/auth/login?encode='";
+    if (!link.starts_with(prefixo) || !link.ends_with("'") || link.size() <= prefixo.size()) {
+        ADD_FAILURE() << "not a credential link on " << Dm->GetBaseUrl() << " (" << link.size()
+                      << " characters)";
+        return {};
+    }
+    const auto json = DecodeBase64Bytes(link.substr(prefixo.size(), link.size() - prefixo.size() - 1));
+    EXPECT_TRUE(json) << "encode is not Base64";
+    return json.value_or(std::string());
 }
 
 TFrmCobranca& ScreensTest::Ana() {

@@ -130,6 +130,9 @@ class ScreensTest : public ::testing::Test {
     TFrmCobranca& Ana();
     // The charge screen is still, on its charge tab, with the amount box focused.
     static bool Settled(TFrmCobranca& tela);
+    // The JSON text a credential link carries (Base64 between the quotes of encode='...' on the
+    // front end's login page); empty, with a failure, for anything else.
+    static std::string LinkJson(const std::string& link);
 
     std::filesystem::path programDir() const { return dir_.path(); }
 

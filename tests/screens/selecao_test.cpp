@@ -412,10 +412,11 @@ TEST_F(SelecaoTest, TheAdministrativePanelFollowsTheRoleInTheChosenCompany) {
 
 // ---- Links into the front end ----
 
-TEST_F(SelecaoTest, TheStatementLinkLogsInOnTheChosenCompanyFromYesterdayToToday) {
+// The statement link carries exactly the login, the destination and the dates, yesterday to today
+// by the calendar: nothing of the chosen company.
+TEST_F(SelecaoTest, TheStatementLinkCarriesTheLoginAndYesterdayToToday) {
     Entrar(kCarlos);
     ConfirmarEmpresa(*Dm, 23);
-    const std::string base = Dm->GetBaseUrl();
     struct Caso {
         DateTime agora;
         const char* inicio;
@@ -430,30 +431,21 @@ TEST_F(SelecaoTest, TheStatementLinkLogsInOnTheChosenCompanyFromYesterdayToToday
         SCOPED_TRACE(caso.fim);
         Clock::setInstance(std::make_shared<FixedClock>(caso.agora));
 
-        const auto json = Carregado(LinkExtrato(*Dm), base);
-
-        ASSERT_TRUE(json && json->isObject());
-        EXPECT_EQ(JsonGetString(&*json, "email"), kCarlos);
-        EXPECT_EQ(JsonGetString(&*json, "senha"), kSenha);
-        EXPECT_EQ(JsonGetString(&*json, "empresa_idpk"), "4");
-        EXPECT_EQ(JsonGetString(&*json, "redirect"), "extrato-pix");
-        EXPECT_EQ(JsonGetString(&*json, "redirect_options.data_inicio"), caso.inicio);
-        EXPECT_EQ(JsonGetString(&*json, "redirect_options.data_fim"), caso.fim);
+        EXPECT_EQ(LinkJson(LinkExtrato(*Dm)),
+                  std::string(R"({"email":"carlos@mercadomendes.com.br","senha":"Quenbal@123",)") +
+                      R"("redirect":"extrato-pix","redirect_options":{"data_inicio":")" + caso.inicio +
+                      R"(","data_fim":")" + caso.fim + R"("}})");
     }
 }
 
-TEST_F(SelecaoTest, TheProfileLinkLogsInOnTheChosenCompany) {
+// The profile link (also the administrative panel's) decodes to exactly email, senha and redirect.
+TEST_F(SelecaoTest, TheProfileLinkCarriesExactlyTheLoginAndTheDestination) {
     EXPECT_EQ(LinkPerfil(*Dm), "") << "nobody signed in";
     Entrar(kAna);
 
-    const auto json = Carregado(LinkPerfil(*Dm), Dm->GetBaseUrl());
-
-    ASSERT_TRUE(json && json->isObject());
-    EXPECT_EQ(JsonGetString(&*json, "email"), kAna);
-    EXPECT_EQ(JsonGetString(&*json, "senha"), kSenha);
-    EXPECT_EQ(JsonGetString(&*json, "empresa_idpk"), "1");
-    EXPECT_EQ(JsonGetString(&*json, "redirect"), "/setting/profile");
-    EXPECT_EQ(json->find("redirect_options"), nullptr);
+    EXPECT_EQ(
+        LinkJson(LinkPerfil(*Dm)),
+        R"({"email":"ana@padariaboavista.com.br","senha":"Quenbal@123","redirect":"/setting/profile"})");
 }
 
 TEST_F(SelecaoTest, APlainHttpFrontEndGetsNoCredentialLink) {
