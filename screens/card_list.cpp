@@ -190,7 +190,7 @@ TFrmCardItemDetail::TFrmCardItemDetail(QWidget* parent) : TFrmCardPai(parent) {
     ItemTx->setMargins(QMargins(8, 6, 8, 4));
 
     // Under the name, down to the card's bottom edge.
-    DetailTx = NovoTexto(backgroundRC, 11, palette::TextMuted, false);
+    DetailTx = NovoTexto(backgroundRC, 11, palette::Text, false);
     DetailTx->setObjectName(QStringLiteral("DetailTx"));
     DetailTx->setVertAlign(Qt::AlignBottom);
     DetailTx->setAlign(TAlignLayout::Client);
@@ -202,7 +202,7 @@ void TFrmCardItemDetail::setSelecionado(bool on) {
     TFrmCardPai::setSelecionado(on);
     backgroundRC->setFill(QColor::fromRgba(on ? palette::Text : palette::Panel));
     ItemTx->setFontColor(QColor::fromRgba(on ? palette::Panel : palette::Text));
-    DetailTx->setFontColor(QColor::fromRgba(on ? palette::Panel : palette::TextMuted));
+    DetailTx->setFontColor(QColor::fromRgba(on ? palette::Panel : palette::Text));
     ItemTx->setBold(on);
     DetailTx->setBold(on);
 }
@@ -264,7 +264,11 @@ TFrmCardItemCobranca::TFrmCardItemCobranca(QWidget* parent) : TFrmCardPai(parent
     txValor->setObjectName(QStringLiteral("txValor"));
     txValor->setHorzAlign(Qt::AlignRight);
 
-    setStatusCollor(palette::TextMuted);
+    // The design's status, which a charge keeps when its status is none the list knows: a
+    // sea-green dot, "Pix Recebido", and the QR button shown.
+    setStatusCollor(kStatusPadrao);
+    setStatusDescricao(QStringLiteral("Pix Recebido"));
+    crOpenQrCode->show();
     setValor(0);
 }
 

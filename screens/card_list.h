@@ -60,7 +60,8 @@ class TFrmCardItemDetail : public TFrmCardPai {
     Q_OBJECT
   public:
     explicit TFrmCardItemDetail(QWidget* parent = nullptr);
-    // On: light fill (#F1F5FE), dark bold texts (#1F2630); off: dark fill, light regular texts.
+    // On: light fill (#F1F5FE), dark bold texts (#1F2630); off: dark fill (#1F2630), light regular
+    // texts (#F1F5FE, the detail line as the name).
     void setSelecionado(bool on) override;
 
     shell::TRectangle* backgroundRC = nullptr;
@@ -74,7 +75,8 @@ class TFrmCardItemDetail : public TFrmCardPai {
 class TFrmCardItemCobranca : public TFrmCardPai {
     Q_OBJECT
   public:
-    static constexpr QRgb kAguardando = 0xFFFFD700;  // the only status whose QR code can be reopened
+    static constexpr QRgb kAguardando = 0xFFFFD700;    // the only status whose QR code can be reopened
+    static constexpr QRgb kStatusPadrao = 0xFF2E8B57;  // a new card's: sea green, "Pix Recebido"
 
     explicit TFrmCardItemCobranca(QWidget* parent = nullptr);
 
@@ -84,7 +86,8 @@ class TFrmCardItemCobranca : public TFrmCardPai {
     // "###,###,##0.00".
     void setValor(double value);
     void setStatusDescricao(const QString& text);
-    // Paints the status circle; the QR button shows only for kAguardando exactly.
+    // Paints the status circle; the QR button shows only for kAguardando exactly. Until it is
+    // called the card shows the design's status (kStatusPadrao, "Pix Recebido", QR button shown).
     void setStatusCollor(QRgb color);
 
     QRgb StatusCollor() const { return statusCollor_; }

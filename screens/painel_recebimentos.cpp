@@ -66,32 +66,14 @@ std::string Campo(store::TQuery& query, const char* name) {
     return query.active() && !query.eof() ? query.field(name).asString() : std::string();
 }
 
-struct TVisualStatus {
-    QRgb cor;
-    const char* texto;
-};
-
-TVisualStatus VisualDoStatus(const std::string& status) {
-    if (status == "Aguardando") {
-        return {TFrmCardItemCobranca::kAguardando, "Pix Pendente"};
-    }
-    if (status == "Liquidado") {
-        return {kLiquidado, "Pix Liquidado"};
-    }
-    if (status == "Devolvido") {
-        return {kDevolvido, "Pix Estornado"};
-    }
-    return {palette::TextMuted, "Pix Recebido"};
-}
-
-// What the card says of a charge: its own description, else who paid it.
+// What the card says of a charge: its own description, else who paid it, else nothing.
 QString DescricaoDoCard(const TRegistroPix& r) {
     if (!IsBlank(r.Fmp_descricao)) {
         return QString::fromStdString(r.Fmp_descricao);
     }
     const QString pagador = QString::fromStdString(r.Pagamento.Fmp_pagador_nome).trimmed();
     if (pagador.isEmpty()) {
-        return QStringLiteral("Cobrança Pix");  // not paid yet: nobody to name
+        return QString();
     }
     return QStringLiteral("Recebido de ") + pagador + QStringLiteral(".");
 }
@@ -122,6 +104,26 @@ TRouteControl* Rotas() {
 }
 
 }  // namespace
+
+void MostrarStatus(TFrmCardItemCobranca& card, const std::string& status) {
+    struct TVisual {
+        const char* status;
+        QRgb cor;
+        const char* texto;
+    };
+    static constexpr TVisual kVisuais[] = {
+        {"Aguardando", TFrmCardItemCobranca::kAguardando, "Pix Pendente"},
+        {"Liquidado", kLiquidado, "Pix Liquidado"},
+        {"Devolvido", kDevolvido, "Pix Estornado"},
+    };
+    for (const TVisual& visual : kVisuais) {
+        if (status == visual.status) {
+            card.setStatusCollor(visual.cor);
+            card.setStatusDescricao(QString::fromUtf8(visual.texto));
+            return;
+        }
+    }
+}
 
 // The answer of a page request, filled by the background task.
 struct TPainelRecebimentos::TPagina {
@@ -398,20 +400,18 @@ void TPainelRecebimentos::MostrarPagina(const TPagina& pagina) {
     primeiraPagina_ = false;
     if (primeira) {
         total_ = pagina.total;
+        AdicionarTexto(QStringLiteral("Histórico de cobranças"), 18, palette::Text, true, Qt::AlignLeft,
+                       kAlturaTitulo);
         if (pagina.registros.empty()) {
             AdicionarTexto(QStringLiteral("Nenhuma cobrança foi encontrada."), 14, palette::TextMuted, false,
                            Qt::AlignHCenter, 80);
             return;
         }
-        AdicionarTexto(QStringLiteral("Histórico de cobranças"), 18, palette::Text, true, Qt::AlignLeft,
-                       kAlturaTitulo);
     }
     vsCobranca->BeginUpdate();
     for (const TRegistroPix& r : pagina.registros) {
         auto* card = new TFrmCardItemCobranca();
-        const TVisualStatus visual = VisualDoStatus(r.Fmp_status);
-        card->setStatusCollor(visual.cor);
-        card->setStatusDescricao(QString::fromUtf8(visual.texto));
+        MostrarStatus(*card, r.Fmp_status);
         card->setDescricao(DescricaoDoCard(r));
         card->setDataHora(QString::fromStdString(r.Fmp_data));
         card->setValor(r.Fmp_valor);
@@ -459,8 +459,9 @@ void TPainelRecebimentos::CobrancaAtivada(TFrmCardItemCobranca* card) {
     if (card == nullptr) {
         return;
     }
-    // Enter on a card does what its main button does: a waiting charge's QR code, else its details.
-    if (card->StatusCollor() == TFrmCardItemCobranca::kAguardando) {
+    // Enter on a card does what its main button does: the QR code where the card offers it (a
+    // waiting charge), else its details.
+    if (!card->crOpenQrCode->isHidden()) {
         CobrancaReabrirQrCodeClick(card);
     } else {
         CobrancaOpcoesClick(card);

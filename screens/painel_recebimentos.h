@@ -15,6 +15,12 @@ namespace quenbal::screens {
 class TControllerVertScrollBox;
 class TFrmCardItemCobranca;
 
+// A charge card's status from the platform's fmp_status, compared exactly: "Aguardando" gold and
+// "Pix Pendente" (the QR button shown), "Liquidado" sea green and "Pix Liquidado", "Devolvido" red
+// and "Pix Estornado". Any other status leaves the card's own design status ("Pix Recebido", a
+// sea-green dot, the QR button shown).
+void MostrarStatus(TFrmCardItemCobranca& card, const std::string& status);
+
 class TPainelRecebimentos : public shell::TLayout {
     Q_OBJECT
   public:

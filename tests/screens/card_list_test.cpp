@@ -509,8 +509,10 @@ TEST_F(CardTest, DetailHighlightsWhenSelectedAndKeepsLongNamesInside) {
         QRgb item;
         QRgb detail;
     };
-    for (const Estado& e : {Estado{true, 0xFFF1F5FE, 0xFF1F2630, 0xFF1F2630},
-                            Estado{false, 0xFF1F2630, 0xFFF1F5FE, shell::palette::TextMuted}}) {
+    // The detail line has the name's colour, #F1F5FE, on the dark card.
+    for (const Estado& e :
+         {Estado{false, 0xFF1F2630, 0xFFF1F5FE, 0xFFF1F5FE}, Estado{true, 0xFFF1F5FE, 0xFF1F2630, 0xFF1F2630},
+          Estado{false, 0xFF1F2630, 0xFFF1F5FE, 0xFFF1F5FE}}) {
         SCOPED_TRACE(e.on ? "selected" : "not selected");
         card.setSelecionado(e.on);
         EXPECT_EQ(card.Selecionado(), e.on);
@@ -533,6 +535,19 @@ TEST_F(CardTest, DetailHighlightsWhenSelectedAndKeepsLongNamesInside) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, &card);
     EXPECT_EQ(asked[0].second, nullptr);
+}
+
+// Before its status is set a charge card shows the design's: a sea-green dot, "Pix Recebido" and the
+// QR button.
+TEST_F(CardTest, ANewChargeCardShowsTheDesignsStatus) {
+    TFrmCardItemCobranca card;
+    card.show();
+    EXPECT_EQ(card.StatusCollor(), 0xFF2E8B57);
+    EXPECT_EQ(card.crStatus->Fill().rgba(), 0xFF2E8B57);
+    EXPECT_EQ(card.txStatusDescricao->Text(), QStringLiteral("Pix Recebido"));
+    EXPECT_TRUE(card.crOpenQrCode->isVisible());
+    EXPECT_TRUE(card.crOptions->isVisible());
+    EXPECT_GT(card.crOptions->x(), card.crOpenQrCode->x());
 }
 
 TEST_F(CardTest, ChargeShowsStatusDescriptionAndAmount) {

@@ -34,6 +34,7 @@
 #include "shell/route_controller.h"
 #include "shell/thread.h"
 #include "tests/screens/screens_fixture.h"
+#include "tests/support/qt_app.h"
 
 namespace quenbal::screens::test {
 namespace {
@@ -406,15 +407,18 @@ TEST_F(Recebimentos, AnAccountWithoutChargesSaysSo) {
     TPainelRecebimentos& painel = Painel();
     painel.Abrir();
     ASSERT_TRUE(WaitFor([&] { return !painel.Carregando() && !Textos().empty(); }));
-    EXPECT_EQ(Textos(), std::vector<std::string>{"Nenhuma cobrança foi encontrada."});
+    // The heading stays above the notice.
+    const std::vector<std::string> vazio{"Histórico de cobranças", "Nenhuma cobrança foi encontrada."};
+    EXPECT_EQ(Textos(), vazio);
     EXPECT_TRUE(Cards().empty());
+    Foto("recebimentos_vazio");
     // Nothing more to ask for, and the notice stays alone.
     server().clearRequests();
     painel.ListarCobrancas();
     EXPECT_FALSE(painel.Carregando());
     ASSERT_TRUE(RunQueuedSteps());
     EXPECT_TRUE(Paginas().empty());
-    EXPECT_EQ(Textos(), std::vector<std::string>{"Nenhuma cobrança foi encontrada."});
+    EXPECT_EQ(Textos(), vazio);
 }
 
 // Who may see whose charges: a cashier only their own, whatever the filter; anyone else the filter.
@@ -515,6 +519,33 @@ TEST_F(Recebimentos, EachStatusHasItsColourTextAndButtons) {
     Foto("recebimentos_historico_fim");
 }
 
+// The three statuses the platform sends, exactly as written, each with its colour and caption; any
+// other keeps the card's design: a sea-green dot, "Pix Recebido" and the QR button.
+TEST(StatusDoCard, EachKnownStatusItsLookAnyOtherTheDesigns) {
+    ::quenbal::test::EnsureApplication();
+    struct Caso {
+        const char* status;
+        QRgb cor;
+        const char* texto;
+        bool qrCode;
+    };
+    const Caso casos[] = {
+        {"Aguardando", 0xFFFFD700, "Pix Pendente", true},  {"Liquidado", 0xFF2E8B57, "Pix Liquidado", false},
+        {"Devolvido", 0xFFFF0000, "Pix Estornado", false}, {"Cancelado", 0xFF2E8B57, "Pix Recebido", true},
+        {"liquidado", 0xFF2E8B57, "Pix Recebido", true},   {"", 0xFF2E8B57, "Pix Recebido", true},
+        {"Aguardando ", 0xFF2E8B57, "Pix Recebido", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string("'") + caso.status + "'");
+        TFrmCardItemCobranca card;
+        MostrarStatus(card, caso.status);
+        EXPECT_EQ(card.StatusCollor(), caso.cor);
+        EXPECT_EQ(card.crStatus->Fill().rgba(), caso.cor);
+        EXPECT_EQ(card.txStatusDescricao->Text().toStdString(), caso.texto);
+        EXPECT_EQ(card.crOpenQrCode->isVisibleTo(&card), caso.qrCode);
+    }
+}
+
 TEST_F(Recebimentos, AChargeWithoutMessageNamesWhoPaidIt) {
     EntrarAna();
     const auto ids = Criar("1", "101", {{9.9, ""}, {4.5, "Sonho de creme"}, {3.0, ""}});
@@ -530,9 +561,8 @@ TEST_F(Recebimentos, AChargeWithoutMessageNamesWhoPaidIt) {
     ASSERT_TRUE(Card(ids[0]) && Card(ids[1]) && Card(ids[2]));
     EXPECT_EQ(Card(ids[0])->txDescricao->Text(), "Recebido de Maria.");
     EXPECT_EQ(Card(ids[1])->txDescricao->Text(), "Sonho de creme");
-    // Not paid and without a message: nobody to name.
-    EXPECT_FALSE(Card(ids[2])->txDescricao->Text().startsWith("Recebido de"));
-    EXPECT_FALSE(Card(ids[2])->txDescricao->Text().isEmpty());
+    // Not paid and without a message: nobody to name, and no text of ours either.
+    EXPECT_EQ(Card(ids[2])->txDescricao->Text(), QString());
 }
 
 TEST_F(Recebimentos, AFailedPageSaysWhyAndIsAskedAgainAtTheNextEnd) {
