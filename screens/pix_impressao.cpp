@@ -142,6 +142,45 @@ int PixelsPorModulo(const QImage& imagem) {
     return std::max(passo, 1);
 }
 
+// The picture that stands in for a QR code that could not be read: a dashed frame with the three
+// corner marks of a QR code, in grey, and "QR Code indisponível" in the middle. Nothing a phone
+// could take for a code.
+void DesenharQrCodeIndisponivel(QPainter& painter, const QRectF& area) {
+    const qreal lado = std::min(area.width(), area.height());
+    if (lado <= 0) {
+        return;
+    }
+    const QRectF quadro(area.center().x() - lado / 2, area.center().y() - lado / 2, lado, lado);
+    const QColor cinza(0x9A, 0xA4, 0xB2);
+    const qreal traco = std::max<qreal>(0.5, lado / 80);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(cinza, traco, Qt::DashLine));
+    const qreal meio = traco / 2;
+    painter.drawRoundedRect(quadro.adjusted(meio, meio, -meio, -meio), lado * 0.04, lado * 0.04);
+    const qreal canto = lado * 0.2;
+    const qreal recuo = lado * 0.1;
+    const QPointF cantos[] = {quadro.topLeft() + QPointF(recuo, recuo),
+                              quadro.topRight() + QPointF(-recuo - canto, recuo),
+                              quadro.bottomLeft() + QPointF(recuo, -recuo - canto)};
+    for (const QPointF& origem : cantos) {
+        painter.setPen(QPen(cinza, lado * 0.03));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(origem, QSizeF(canto, canto)));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(cinza);
+        painter.drawRect(
+            QRectF(origem + QPointF(canto * 0.3, canto * 0.3), QSizeF(canto * 0.4, canto * 0.4)));
+    }
+    QFont fonte = Fonte(std::max(kMenorFonte, static_cast<int>(lado * 0.075)), true);
+    painter.setFont(fonte);
+    painter.setPen(cinza);
+    const QRectF texto(quadro.left() + recuo, quadro.top() + recuo + canto, lado - 2 * recuo,
+                       lado - 2 * (recuo + canto));
+    painter.drawText(texto, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("QR Code indisponível"));
+    painter.restore();
+}
+
 void Desenhar(QPainter& painter, const TLayoutImpressao& layout, const QImage& qrCode) {
     painter.save();
     painter.translate(layout.origem);
@@ -153,7 +192,9 @@ void Desenhar(QPainter& painter, const TLayoutImpressao& layout, const QImage& q
         painter.setFont(linha.fonte);
         painter.drawText(linha.area, linha.flags, linha.texto);
     }
-    if (!qrCode.isNull() && !layout.qrCode.isEmpty()) {
+    if (qrCode.isNull() && !layout.qrCode.isEmpty()) {
+        DesenharQrCodeIndisponivel(painter, layout.qrCode);
+    } else if (!qrCode.isNull() && !layout.qrCode.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.setRenderHint(QPainter::Antialiasing, false);
         const QTransform mundo = painter.worldTransform();
@@ -311,8 +352,8 @@ std::vector<ItemComprovante> ItensComprovante(const json::Value& recebido) {
         {valor("fmp_pagador_agencia"), "fmp_pagador_agencia", kRecuo, 358, kAgencia, 399, 20, true, false},
         {valor("fmp_pagador_conta"), "fmp_pagador_conta", kConta, 358, kLarguraImpressao - kRecuo - kConta,
          399, 20, true, false},
-        {QStringLiteral("ID DA TRANSAÇÃO"), {}, kRecuo, 399, kInteira, 422, 20, false, false},
-        {valor("fmp_pagamento_transacao_id"), "fmp_pagamento_transacao_id", kRecuo, 422, kInteira,
+        {QStringLiteral("ID DA TRANSAÇÃO"), {}, kRecuo, 399, kInteira, 428, 22, true, true},
+        {valor("fmp_pagamento_transacao_id"), "fmp_pagamento_transacao_id", kRecuo, 428, kInteira,
          kAlturaComprovante, 20, true, false},
     };
 }

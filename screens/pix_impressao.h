@@ -53,7 +53,9 @@ TLayoutImpressao LayoutComprovante(const QRect& page, const json::Value& recebid
 
 // The QR sheet: "COBRANÇA VIA PIX GERADA", a rule of hyphens, "Escaneie o QRCode abaixo para
 // efetuar o pagamento", a rule, "VALOR", "R$ " + `valorMostrado` (as shown on the screen), and the
-// QR code square and centred below; nothing leaves the page.
+// QR code square and centred below; nothing leaves the page. Without a QR image (none could be
+// read) the square holds the placeholder picture: a grey dashed frame with the corner marks of a QR
+// code and "QR Code indisponível".
 void PaintFolhaQrCode(QPainter& painter, const QRect& page, const QString& valorMostrado,
                       const QImage& qrCode);
 

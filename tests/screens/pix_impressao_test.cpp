@@ -358,6 +358,41 @@ TEST_F(PixImpressaoTest, QrSheetShrinksLongAmountsInsteadOfCuttingThem) {
     }
 }
 
+// A sheet printed without a readable QR image still prints every text, and the QR's square holds the
+// placeholder picture (grey, inside the square), never a blank: nothing a phone could read.
+TEST_F(PixImpressaoTest, QrSheetWithoutAnImagePrintsTheTextsAndThePlaceholder) {
+    const QString valor = QStringLiteral("12,50");
+    for (const Papel& papel : kPapeis) {
+        SCOPED_TRACE(papel.nome);
+        const TLayoutImpressao layout = LayoutFolhaQrCode(QRect(QPoint(kBorda, kBorda), papel.pontos), valor);
+        const Render render = Renderizar(papel.pontos, [&](QPainter& painter, const QRect& page) {
+            PaintFolhaQrCode(painter, page, valor, QImage());
+        });
+        const fs::path png =
+            PastaDeImagens() / ("impressao-folha-sem-qrcode-" + std::string(papel.nome) + ".png");
+        ASSERT_TRUE(render.Pagina().save(QString::fromStdString(png.string())));
+        EXPECT_EQ(TintaForaDaPagina(render), 0);
+        ASSERT_EQ(layout.linhas.size(), 6u);
+        for (const TLinhaImpressa& linha : layout.linhas) {
+            EXPECT_GT(TintaEm(render.canvas, EmPixels(layout, linha.area)), 0) << linha.texto.toStdString();
+        }
+        // The placeholder fills its square with grey strokes and a caption; no ink spills out of it.
+        const QRect qrPx = EmPixels(layout, layout.qrCode);
+        const int dentro = TintaEm(render.canvas, qrPx);
+        EXPECT_GT(dentro, qrPx.width() * qrPx.height() / 50) << "an empty square";
+        const QRect abaixo(qrPx.left(), qrPx.bottom() + 4, qrPx.width(),
+                           render.paginaPx.bottom() - qrPx.bottom() - 4);
+        EXPECT_EQ(TintaEm(render.canvas, abaixo), 0);
+        int escuros = 0;
+        for (int y = qrPx.top(); y <= qrPx.bottom(); ++y) {
+            for (int x = qrPx.left(); x <= qrPx.right(); ++x) {
+                escuros += qGray(render.canvas.pixel(x, y)) < 60 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(escuros, 0) << "the placeholder is drawn in grey, not as a code";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The receipt
 
@@ -403,6 +438,40 @@ TEST_F(PixImpressaoTest, ReceiptShowsEachValueFormattedOrADash) {
             const auto it = caso.esperado.find(campo);
             EXPECT_EQ(linha->texto.toStdString(), it == caso.esperado.end() ? "-" : it->second) << campo;
         }
+    }
+}
+
+// The three headings of the receipt, "ID DA TRANSAÇÃO" among them, are 22 bold and centred; the
+// labels are 20 regular.
+TEST_F(PixImpressaoTest, ReceiptHeadingsAreTwentyTwoBold) {
+    const json::Value recebido = Json(R"({"fmp_pagamento_transacao_id":"E00000000202503051430abcdefghijk"})");
+    for (const Papel& papel : kPapeis) {
+        SCOPED_TRACE(papel.nome);
+        const TLayoutImpressao layout =
+            LayoutComprovante(QRect(QPoint(kBorda, kBorda), papel.pontos), recebido);
+        std::map<std::string, const TLinhaImpressa*> porTexto;
+        for (const TLinhaImpressa& linha : layout.linhas) {
+            porTexto[linha.texto.toStdString()] = &linha;
+        }
+        for (const char* titulo : {"COMPROVANTE DE PAGAMENTO", "DADOS BANCÁRIOS", "ID DA TRANSAÇÃO"}) {
+            SCOPED_TRACE(titulo);
+            ASSERT_TRUE(porTexto.contains(titulo));
+            const TLinhaImpressa& linha = *porTexto.at(titulo);
+            EXPECT_EQ(linha.fonte.pixelSize(), 22);
+            EXPECT_TRUE(linha.fonte.bold());
+            EXPECT_TRUE(linha.flags & Qt::AlignHCenter);
+            EXPECT_TRUE(linha.campo.empty());
+        }
+        for (const char* rotulo : {"Data de pagamento", "Pagador", "Agência"}) {
+            ASSERT_TRUE(porTexto.contains(rotulo));
+            EXPECT_EQ(porTexto.at(rotulo)->fonte.pixelSize(), 20) << rotulo;
+            EXPECT_FALSE(porTexto.at(rotulo)->fonte.bold()) << rotulo;
+        }
+        // The transaction's value comes under its heading.
+        const TLinhaImpressa* id = Valor(layout, "fmp_pagamento_transacao_id");
+        ASSERT_NE(id, nullptr);
+        EXPECT_GE(id->area.top(), porTexto.at("ID DA TRANSAÇÃO")->area.bottom());
+        EsperarLinhasNaPagina(layout);
     }
 }
 
