@@ -458,7 +458,7 @@ void TFrmCobranca::AtivarMenu(TMenu tab) {
     lyMenCobranca->setOpacity(0.5);
     lyMenRecebimentos->setOpacity(0.5);
     lyCobrancas->setEnabled(true);
-    Perfil(false);
+    Perfil(false, false);
     TLayout* destino = tab == TMenu::cmCobranca ? lyMenCobranca : lyMenRecebimentos;
     if (primeira) {
         liMenuEfeito->move(destino->x(), 0);
@@ -935,20 +935,26 @@ std::string TFrmCobranca::UsuarioFiltro() const {
 // ---------------------------------------------------------------------------------------------
 // Profile
 
-void TFrmCobranca::Perfil(bool visible) {
+void TFrmCobranca::Perfil(bool visible, bool comEfeito) {
     if (!visible) {
         if (!perfilVisivel_) {
             return;
         }
         perfilVisivel_ = false;
         lyCobrancas->setEnabled(true);
-        QPropertyAnimation* down =
-            AnimateFloat(lyPerfil, "Y", height() + 20, 0.2, TAnimationType::Out, TInterpolationType::Linear);
-        connect(down, &QAbstractAnimation::finished, lyPerfil, [this] {
-            if (!perfilVisivel_) {
-                lyPerfil->hide();
-            }
-        });
+        if (comEfeito) {
+            QPropertyAnimation* down = AnimateFloat(lyPerfil, "Y", height() + 20, 0.2, TAnimationType::Out,
+                                                    TInterpolationType::Linear);
+            connect(down, &QAbstractAnimation::finished, lyPerfil, [this] {
+                if (!perfilVisivel_) {
+                    lyPerfil->hide();
+                }
+            });
+        } else {
+            StopPropertyAnimation(lyPerfil, "Y");
+            lyPerfil->move(0, height() + 20);
+            lyPerfil->hide();
+        }
         FocarValor();
         return;
     }

@@ -68,7 +68,8 @@ class TFrmCobranca : public shell::TFrmPai {
     TControllerVertScrollBox* listGenerica() const { return listGenerica_; }
 
     // ---- Profile ----
-    void Perfil(bool visible);
+    // Shows or hides the profile panel, sliding over 0.2 s `comEfeito`, at once otherwise.
+    void Perfil(bool visible, bool comEfeito = true);
     void Deslogar();
     void rcEditarPerfilClick();
     void rcVerExtratoClick();

@@ -508,6 +508,29 @@ TEST_F(Cobranca, TheProfileShowsTheAdministrativeButtonsOnlyWithThePermission) {
     }
 }
 
+// A tab switch while the profile is up puts the profile away at once, with no slide.
+TEST_F(Cobranca, SwitchingTabsHidesTheProfileWithoutAnimation) {
+    TFrmCobranca& tela = Ana();
+    tela.Perfil(true);
+    ASSERT_TRUE(
+        WaitFor([&] { return tela.lyPerfil->y() == 0 && !::quenbal::test::Animating(tela.lyPerfil); }));
+    for (const auto tab : {TFrmCobranca::TMenu::cmRecebimento, TFrmCobranca::TMenu::cmCobranca}) {
+        tela.Perfil(true);
+        ASSERT_TRUE(tela.lyPerfil->isVisible());
+        tela.AtivarMenu(tab);
+        EXPECT_FALSE(tela.lyPerfil->isVisible());
+        EXPECT_FALSE(::quenbal::test::Animating(tela.lyPerfil)) << "the profile slides away";
+        EXPECT_GT(tela.lyPerfil->y(), tela.height());
+        EXPECT_TRUE(tela.lyCobrancas->isEnabled());
+        ASSERT_TRUE(WaitFor([&] { return !Overlay() && !tela.lyRecebimentos->Carregando(); }));
+    }
+    // Its own close button still slides it away.
+    tela.Perfil(true);
+    tela.Perfil(false);
+    EXPECT_TRUE(::quenbal::test::Animating(tela.lyPerfil));
+    EXPECT_TRUE(WaitFor([&] { return !tela.lyPerfil->isVisible(); }));
+}
+
 // The profile's three links open the front end logged in, each decoding to exactly its members.
 TEST_F(Cobranca, TheProfileLinksCarryExactlyTheirMembers) {
     TFrmCobranca& tela = LogIn("beatriz@mercadomendes.com.br");
