@@ -9,10 +9,12 @@
 
 namespace quenbal::screens {
 
-// {"tipo": "PAGAMENTO", "pix": text holding the charge's JSON}. Nothing happens without a session,
-// for another "tipo", or for a "pix" that is not an object; otherwise the charge (its fmp_idpk) is
-// read from the platform and the paid view opened only when the platform reads it "Liquidado".
-// `aplicativoFechado`: the program was started by the notification (it waits 3 s for the session).
+// {"tipo": "PAGAMENTO", "pix": text holding the charge's JSON}. Nothing happens without a signed-in
+// user (the session's user row), for another "tipo", or for a "pix" that is not an object;
+// otherwise the charge (its fmp_idpk) is read from the platform and the paid view opened only when
+// the platform reads it "Liquidado". `aplicativoFechado`: the program was started by the
+// notification; the session is looked at after a wait of 3 s, which gives its login the time to
+// finish.
 void PushNotificationTratamento(const json::Value* objeto, bool aplicativoFechado);
 
 // Shows a note from the system's notification area when the program's window is not active and the

@@ -11,10 +11,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "client/pix_params.h"
 #include "common/json_helpers.h"
 #include "common/text.h"
 #include "screens/frm_cobranca.h"
 #include "screens/notificacao.h"
+#include "screens/sessao.h"
 #include "shell/edit.h"
 #include "shell/message_dialog.h"
 #include "shell/toast_message.h"
@@ -255,6 +257,51 @@ TEST_F(Pix, ANotificationOpensThePaidViewOnlyWhenThePlatformSaysItIsPaid) {
     EXPECT_FALSE(pago->rcDescricao->isVisible());
     EXPECT_EQ(pago->txValorRecebido->Text(), "R$ 9,90");  // the platform's amount, not the notification's
     EXPECT_EQ(pago->PixIdpk(), id);
+}
+
+// The notification handler reads the session where the session keeps its user. After a logout
+// (which leaves the company cursor where it was) a notification is ignored at once. A program the
+// notification started looks at the session only after its 3 s wait, so a login that finishes
+// within that time sees its paid charge.
+TEST_F(Pix, ANotificationLooksForASignedInUserAndWaitsForOneWhenItStartedTheProgram) {
+    TFrmCobranca& tela = Ana();
+    const auto registro = talvenor::api::TFinanceiroMovimentoPix::New();
+    registro->setFinanceiroContaIdpk2("101")->setValor(4.75)->setDescricao("Café");
+    const auto criada =
+        Dm->api->FinanceiroMovimento().Pix().Post(talvenor::api::TFinanceiroMovimentoPixInstantaneoPost::New()
+                                                      ->setEmpresaIdpk("1")
+                                                      ->addFinanceiroMovimentoPix(registro));
+    ASSERT_TRUE(criada && !criada->Obj().Registros.empty());
+    const std::string id = std::to_string(criada->Obj().Registros.front().Fmp_idpk);
+    ASSERT_TRUE(server().pay(std::stoi(id)));
+    json::Value paga = json::Value::Object();
+    paga.add("tipo", "PAGAMENTO").add("pix", R"({"fmp_idpk":")" + id + R"("})");
+
+    tela.Deslogar();
+    ASSERT_TRUE(WaitForRoute("LOGIN/ABERTURA", 20000));
+    ASSERT_TRUE(WaitFor([] { return !Overlay(); }));
+    server().clearRequests();
+    PushNotificationTratamento(&paga, false);
+    EXPECT_FALSE(Overlay()) << "nobody is signed in";
+    ASSERT_TRUE(RunQueuedSteps());
+    EXPECT_TRUE(Requests("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo").empty());
+    EXPECT_EQ(Front(), "LOGIN/ABERTURA");
+
+    // Started by the notification: the user is signed in a moment later, within the wait.
+    QElapsedTimer desde;
+    desde.start();
+    PushNotificationTratamento(&paga, true);
+    EXPECT_TRUE(Overlay());
+    const auto login =
+        Dm->api->Login().Logar(talvenor::api::TLogarParams::New()->setEmail(kAna)->setSenha(kSenha));
+    ASSERT_TRUE(login && login->Obj().Status == "sucesso");
+    SalvarLogin(*Dm, login->Obj(), kSenha, false);
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    EXPECT_GE(desde.elapsed(), 3000);
+    TFrmPix* pix = Frame<TFrmPix>(kPix);
+    ASSERT_NE(pix, nullptr);
+    EXPECT_TRUE(pix->lyPgtoAprovado->isVisible());
+    EXPECT_EQ(pix->txValorRecebido->Text(), "R$ 4,75");
 }
 
 }  // namespace
