@@ -1,12 +1,15 @@
 // One install of a published update on behalf of a window: the wait overlay over the window, the
-// download and swap on a background task, then, on the interface thread, the new version started
-// with the window's arguments and this run ended. The window hears when the install starts and
-// ends (the point-of-sale window holds its charge meanwhile). The object lives on the window and
-// goes with the install, so an install outlives the update screen that asked for it.
+// download, checks and swap on a background task, then the new version started with the window's
+// arguments - only while the window still wants its run carried on - and, once that process has
+// confirmed its start, this run ended. A new version that does not confirm within a few seconds is
+// ended and the previous version put back; this run goes on. The window hears when the install
+// starts and ends (the point-of-sale window holds its charge meanwhile). The object lives on the
+// window and goes with the install, so an install outlives the update screen that asked for it.
 #pragma once
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include "app/instalador.h"
 #include "common/json.h"
@@ -22,6 +25,8 @@ class TAtualizador : public QObject {
     Q_OBJECT
   public:
     static constexpr const char* kAtualizando = "Atualizando aplicativo...";
+    // How long a started new version has to confirm that it is up.
+    static constexpr int kConfirmacaoMs = 15000;
 
     using TFabrica = std::function<TInstalador()>;
     // What happened, on the interface thread: the result and whether this run now ends.
@@ -39,12 +44,15 @@ class TAtualizador : public QObject {
   private:
     TAtualizador(shell::TFormPai* janela, json::Value registro, bool reiniciar, TAoTerminar aoTerminar);
     void Comecar();
-    void Terminar(TInstalador::Resultado resultado, const QString& executavel);
+    void Instalado(TInstalador::Resultado resultado);
+    void Iniciado(bool confirmado, qint64 pid);
+    void Terminar(TInstalador::Resultado resultado, bool encerrando);
 
     shell::TFormPai* janela_;
     json::Value registro_;
     bool reiniciar_;
     TAoTerminar aoTerminar_;
+    std::shared_ptr<TInstalador> instalador_;
     shell::TTarefas tarefas_{this, "update install"};
 };
 

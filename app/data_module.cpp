@@ -6,6 +6,7 @@
 #include "common/generics.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "common/update_signature.h"
 
 namespace quenbal {
 
@@ -21,7 +22,13 @@ TDm::TDm(std::unique_ptr<IPrinterService> printers) {
         log::Warning(config.problem);
     }
     // Addresses must be known before the clients below are built on them.
-    SetCurrentEndpoints(WithOverrides(DefaultEndpoints(), config.document ? &*config.document : nullptr));
+    std::string refused;
+    SetCurrentEndpoints(
+        WithOverrides(DefaultEndpoints(), config.document ? &*config.document : nullptr, &refused));
+    if (!refused.empty()) {
+        log::Error(refused);
+        configurationProblem_ += (configurationProblem_.empty() ? "" : "\n") + refused;
+    }
 
     wait = shell::TWait::New(0.6);
     firebase = std::make_unique<talvenor::TFirebase>(CurrentEndpoints().configDb);
@@ -33,6 +40,9 @@ TDm::TDm(std::unique_ptr<IPrinterService> printers) {
         printer->choosePrinter(QString::fromStdString(config.impressora));
     }
     ambiente_ = config.ambiente.empty() ? "P" : config.ambiente;
+    // The sandbox's update key is trusted only against the sandbox: a production install never
+    // takes an update the sandbox signed.
+    SetTrustedUpdateKeys(BuildUpdateKeys(IsSandbox()));
     api = std::make_unique<talvenor::api::TTalvenorApi>(IsSandbox()
                                                             ? talvenor::api::TTalvenorAmbiente::amSandbox
                                                             : talvenor::api::TTalvenorAmbiente::amProducao);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/data_module.h"
+#include "app/reinicio.h"
 #include "app/startup.h"
 #include "common/device.h"
 #include "common/folders.h"
@@ -71,6 +72,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quenbal");
     QApplication::setOrganizationDomain("quenbal.com.br");
+    ConfirmarInicioQuandoPronto();
     TraceKeyboardFocus();
 
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]).trimmed() : QString();

@@ -36,6 +36,8 @@ inline constexpr const char* kConfirmarFechamento =
     "Atenção, para efetuar o fechamento deste programa, você precisa cancelar esta cobrança em aberto."
     "\r\n\r\nDeseja realmente cancelar a cobrança?";
 // The point-of-sale window puts off an update while its charge is open.
+inline constexpr const char* kAtualizacaoNaoInstalavel =
+    "Há uma atualização publicada que este aplicativo não pode instalar. A cobrança segue normalmente.";
 inline constexpr const char* kAtualizacaoAposCobranca =
     "A atualização será instalada ao final desta cobrança.";
 

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "app/atualizador.h"
 #include "app/data_module.h"
+#include "app/instalador.h"
 #include "common/clock.h"
 #include "common/date_time.h"
 #include "common/json_helpers.h"
@@ -43,20 +45,21 @@ void VerificarAtualizacao(QPointer<shell::TFormPai> window, bool startedWithArgu
     if (!record || !AtualizacaoDisponivel(*record)) {
         return;
     }
-    bool automatic = false;
-    shell::RunOnUiThread([&] {
-        automatic = window && (window->windowState() &
-                               (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-    });
+    // Decided here, off the interface thread: it looks at the executable's folder.
+    const std::string impediment = TAtualizador::NovoInstalador().Impedimento(*record);
     if (!startedWithArguments) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
+    // One step on the interface thread, so the window's answer still holds when the screen opens.
     shell::RunOnUiThread([&] {
-        if (window && window->route) {
-            const auto params = shell::TRouteParams::New();
-            params->AddPair("object", &*record)->AddPair("atualizarAutomaticamente", automatic);
-            window->route->Open("ABERTURA/ATUALIZACAO", params, shell::etBottomToTop);
+        if (!window || !window->route || !window->AtualizacaoEncontrada(*record, impediment)) {
+            return;
         }
+        const bool automatic =
+            window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
+        const auto params = shell::TRouteParams::New();
+        params->AddPair("object", &*record)->AddPair("atualizarAutomaticamente", automatic);
+        window->route->Open("ABERTURA/ATUALIZACAO", params, shell::etBottomToTop);
     });
 }
 

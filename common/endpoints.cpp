@@ -5,6 +5,7 @@
 #include "common/json.h"
 #include "common/json_helpers.h"
 #include "common/text.h"
+#include "common/web_address.h"
 #include "quenbal/version_info.h"
 
 namespace quenbal {
@@ -30,7 +31,7 @@ Endpoints DefaultEndpoints() {
     return {build::kApiProducao, build::kApiSandbox, build::kConfigDb, build::kImageBucket, build::kSite, ""};
 }
 
-Endpoints WithOverrides(Endpoints base, const json::Value* configuration) {
+Endpoints WithOverrides(Endpoints base, const json::Value* configuration, std::string* refused) {
     const json::Value* endpoints = configuration ? configuration->find("endpoints") : nullptr;
     if (!endpoints || !endpoints->isObject()) {
         return base;
@@ -41,9 +42,23 @@ Endpoints WithOverrides(Endpoints base, const json::Value* configuration) {
             target = std::string(Trim(v->text()));
         }
     };
-    take("api_producao", base.apiProducao);
-    take("api_sandbox", base.apiSandbox);
-    take("config_db", base.configDb);
+    const auto takeSecure = [&](const char* key, std::string& target) {
+        std::string value = target;
+        take(key, value);
+        if (MayCarryCredentials(value)) {
+            target = value;
+            return;
+        }
+        const std::string line = std::string("O endereço \"") + value + "\" de \"" + key +
+                                 "\" em Configuration.json não é https:// e foi recusado; o padrão " +
+                                 target + " segue em uso.";
+        if (refused != nullptr) {
+            *refused += (refused->empty() ? "" : "\n") + line;
+        }
+    };
+    takeSecure("api_producao", base.apiProducao);
+    takeSecure("api_sandbox", base.apiSandbox);
+    takeSecure("config_db", base.configDb);
     take("image_bucket", base.imageBucket);
     take("site", base.site);
     take("ca_file", base.caFile);

@@ -24,7 +24,10 @@ struct Endpoints {
 Endpoints DefaultEndpoints();
 // Members "api_producao", "api_sandbox", "config_db", "image_bucket", "site", "ca_file" of the
 // configuration's "endpoints" object replace the matching address when they are non-empty text.
-Endpoints WithOverrides(Endpoints base, const json::Value* configuration);
+// The platform's and the configuration database's addresses carry the password, tokens and the
+// update records: one that is not https (plain http only to this machine) is refused, the build's
+// address stays, and `refused` (when given) gets a line for the operator on why.
+Endpoints WithOverrides(Endpoints base, const json::Value* configuration, std::string* refused = nullptr);
 
 // The process-wide endpoints: set once at start-up, read by every client.
 Endpoints CurrentEndpoints();

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/atualizador.h"
 #include "app/data_module.h"
+#include "app/instalador.h"
 #include "client/pix_params.h"
 #include "client/responses.h"
 #include "common/folders.h"
@@ -104,7 +106,6 @@ TFormCobrancaPDV::TFormCobrancaPDV(const QString& argument, QWidget* parent)
     : TFormPai(parent), argument_(argument) {
     setObjectName(QStringLiteral("FormCobrancaPDV"));
     cobranca_ = new TCobrancaPix(Dm ? Dm->api.get() : nullptr, this);
-    cobranca_->setPausa([this] { return AtualizandoSistema(); });
     cobranca_->OnCriada = [this] { MostrarCobranca(); };
     cobranca_->OnPaga = [this](const TCobrancaPix::TRegistroPago& registro) {
         GravarRetorno(PaidReturn(registro));
@@ -513,6 +514,10 @@ void TFormCobrancaPDV::CobrancaCriar() {
     if (instalando_) {
         criarAposInstalacao_ = true;  // the updated program makes the charge, unless the install fails
         return;
+    }
+    if (AtualizandoSistema()) {
+        // An update screen left waiting for a choice must not cover a charge: the sale comes first.
+        ContinuarSemAtualizar();
     }
     rcMenu->hide();
     rcQRCode->hide();
@@ -962,6 +967,39 @@ void TFormCobrancaPDV::SolicitarEncerramento() {
 // ---------------------------------------------------------------------------------------------
 // The update screen
 
+bool TFormCobrancaPDV::AtualizacaoEncontrada(const json::Value& registro, const std::string& impedimento) {
+    if (!impedimento.empty()) {
+        // Nothing this run can do about it: the sale goes on, and whoever looks at standard error
+        // or at the window learns why the program stays as it is.
+        log::Warning("an update is published but this program cannot install it: " + impedimento);
+        AvisarSeVisivel(QString::fromUtf8(msg::kAtualizacaoNaoInstalavel));
+        return false;
+    }
+    if (retornoGravado_ || encerrando_) {
+        TAtualizador::Iniciar(this, registro, false);  // for the till's next sale
+        return false;
+    }
+    if (cobranca_->estado() == TCobrancaPix::Estado::Nova) {
+        return true;
+    }
+    // The charge exists (or is being made): it is answered first, the install follows.
+    instalarDepois_ = [this, registro](bool reiniciar) { TAtualizador::Iniciar(this, registro, reiniciar); };
+    log::Info("an update is published; it is installed once this sale is answered");
+    AvisarSeVisivel(QString::fromUtf8(msg::kAtualizacaoAposCobranca));
+    return false;
+}
+
+bool TFormCobrancaPDV::ContinuarNaNovaVersao() const {
+    return !retornoGravado_ && !encerrando_;
+}
+
+void TFormCobrancaPDV::AvisarSeVisivel(const QString& texto) {
+    if (FObj_ && !FormVisible(*FObj_)) {
+        return;
+    }
+    MostrarToast(texto);
+}
+
 bool TFormCobrancaPDV::LiberarInstalacao(std::function<void(bool)> instalarDepois) {
     if (retornoGravado_) {
         instalarDepois(false);  // the till has its answer: installed for the next sale
@@ -982,6 +1020,9 @@ void TFormCobrancaPDV::InstalacaoIniciada() {
 
 void TFormCobrancaPDV::InstalacaoTerminada(bool encerrando) {
     instalando_ = false;
+    if (!encerrando && AtualizandoSistema()) {
+        ContinuarSemAtualizar();  // the sale goes on in this run, with its window uncovered
+    }
     if (!encerrando && criarAposInstalacao_) {
         criarAposInstalacao_ = false;
         CobrancaCriar();

@@ -76,7 +76,11 @@ class TFormCobrancaPDV : public shell::TFormPai {
     // ---- The update screen over this window ----
     // An update replaces the program only while no charge exists (the updated program, started
     // with the same argument, then makes it) or once the till has its answer (installed for the
-    // next sale, not started). In between it waits, with the charge on the screen.
+    // next sale, not started). In between it waits, with the charge on the screen. The update
+    // screen comes up only for an install that can start now; anything else is a line on standard
+    // error (and a toast when the window is shown), and the sale goes on as if nothing was found.
+    bool AtualizacaoEncontrada(const json::Value& registro, const std::string& impedimento) override;
+    bool ContinuarNaNovaVersao() const override;
     bool LiberarInstalacao(std::function<void(bool reiniciar)> instalarDepois) override;
     void InstalacaoIniciada() override;
     void InstalacaoTerminada(bool encerrando) override;
@@ -175,6 +179,8 @@ class TFormCobrancaPDV : public shell::TFormPai {
     // cancellation outcome when nothing else was).
     void Encerrar();
     void FinalizarSeLivre();
+    // A toast, unless the till asked for the window to stay out of sight.
+    void AvisarSeVisivel(const QString& texto);
 
     // The charge exists: the QR code, the key and the side panel.
     void MostrarCobranca();

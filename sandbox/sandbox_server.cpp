@@ -20,6 +20,7 @@
 #include "common/formatting.h"
 #include "common/json_helpers.h"
 #include "common/text.h"
+#include "common/update_signature.h"
 #include "common/utf8.h"
 #include "sandbox/pages.h"
 #include "sandbox/platform.h"
@@ -34,6 +35,20 @@ using json::Value;
 
 std::filesystem::path DefaultResourcesDir() {
     return std::filesystem::path(QUENBAL_SANDBOX_SOURCE_DIR) / "resources";
+}
+
+Value SignedUpdateRecord(Value record, int version, const std::filesystem::path& resources) {
+    record.remove("versao");
+    record.remove("assinatura");
+    record.add("versao", std::to_string(version));
+    std::string key;
+    try {
+        key = ReadBinaryFile(resources / "sandbox" / "update-signing.key");
+    } catch (const std::exception&) {
+        key.clear();  // no key: an unsigned record, which no program installs
+    }
+    record.add("assinatura", SignUpdateRecord(record, Trim(key)));
+    return record;
 }
 
 std::string RecordedRequest::header(std::string_view name) const {
@@ -357,7 +372,9 @@ struct SandboxServer::Impl {
     }
 
     // Publishes `record` under `version`. With a `file`, its bytes are served as the download and
-    // the record gets their address and SHA-256 unless it names its own.
+    // the record gets their address and SHA-256 unless it names its own. The record is signed with
+    // the sandbox's update key unless it names its own "assinatura" (a test's unsigned or
+    // badly signed record).
     bool publish(int version, Value record, const std::string& file, std::string* error) {
         std::optional<UpdateFile> download;
         if (!file.empty()) {
@@ -373,6 +390,12 @@ struct SandboxServer::Impl {
             if (!record.find("sha256")) {
                 record.add("sha256", Sha256Hex(download->bytes));
             }
+        }
+        if (!record.find("assinatura")) {
+            record = SignedUpdateRecord(std::move(record), version, resources);
+        } else {
+            record.remove("versao");
+            record.add("versao", std::to_string(version));
         }
         std::lock_guard lock(mutex);
         updates[version] = std::move(record);

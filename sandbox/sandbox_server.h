@@ -25,6 +25,10 @@ struct Options {
 };
 
 std::filesystem::path DefaultResourcesDir();
+// `record` as the sandbox publishes it for `version`: its "versao" set and signed with the update
+// key kept in the resources' sandbox folder (unsigned when that key cannot be read).
+json::Value SignedUpdateRecord(json::Value record, int version,
+                               const std::filesystem::path& resources = DefaultResourcesDir());
 
 // One request as it arrived (control routes are not recorded).
 struct RecordedRequest {
@@ -89,7 +93,8 @@ class SandboxServer {
     // Back to the seed: charges, tokens, push registrations, faults, published updates and the
     // request record.
     void reset();
-    // Publishes an update record under the configuration database's LINUX/<version>.json.
+    // Publishes an update record under the configuration database's LINUX/<version>.json, with
+    // its "versao" and, unless it names its own "assinatura", signed with the sandbox's key.
     void publishUpdate(int versionNumber, json::Value record);
     // The same with `file` as the update's download, served at /updates/<version>/<name>; the record
     // gets its address ("url") and SHA-256 ("sha256") unless it names them. False (and why) when the

@@ -99,6 +99,10 @@ void TFormPai::AposAtualizacao(std::function<void()> passo) {
     passo();
 }
 
+bool TFormPai::AtualizacaoEncontrada(const json::Value&, const std::string&) {
+    return true;  // the screen says why when it cannot install
+}
+
 bool TFormPai::LiberarInstalacao(std::function<void(bool)>) {
     return true;
 }

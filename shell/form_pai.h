@@ -48,6 +48,10 @@ class TFormPai : public QWidget {
     void AposAtualizacao(std::function<void()> passo);
 
     // ---- What the update screen asks of its window (the point-of-sale window answers its own) ----
+    // The update check found `registro`; `impedimento` says why this program cannot install it
+    // (empty when it can: its folder takes the new file and the record is verified). True opens
+    // the update screen; a window that must not be held up by it deals with the record itself.
+    virtual bool AtualizacaoEncontrada(const json::Value& registro, const std::string& impedimento);
     // The update screen has come up over the window's content.
     virtual void AtualizacaoAberta() {}
     // Whether an update may replace the program now. A window in the middle of something it must
@@ -58,6 +62,10 @@ class TFormPai : public QWidget {
     // the new version is installed and started, and this run is about to end.
     virtual void InstalacaoIniciada() {}
     virtual void InstalacaoTerminada(bool /*encerrando*/) {}
+    // Asked once the new version is in place, and again once it has confirmed that it started:
+    // whether this run still wants to be carried on by it. A run that has given its answer, or is
+    // ending, is never continued by a new process.
+    virtual bool ContinuarNaNovaVersao() const { return true; }
     // The arguments of the program started after an update: none for the main window, the till's
     // configuration for the point-of-sale window.
     virtual QStringList ArgumentosReinicio() const;

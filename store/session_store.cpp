@@ -138,11 +138,16 @@ std::optional<json::Value> TSessionStore::TemAtualizacao() {
 
     std::optional<json::Value> candidate;
     while (HasRecord(response)) {
-        candidate = json::Parse(response->GetResponseData());
-        if (!candidate) {
-            // Not a record at all (a portal page, say): nothing usable, and nothing to walk on to.
+        std::optional<json::Value> record = json::Parse(response->GetResponseData());
+        if (!record || !record->isObject()) {
+            // Not a record at all (a portal page, say): the newest record before it stands, and
+            // there is nothing to walk on to.
             break;
         }
+        // The version a record promises is the place it was published at, whatever it says.
+        record->remove("versao");
+        record->add("versao", std::to_string(number));
+        candidate = std::move(record);
         ++number;
         if (number > installed + kMaxVersionsAhead) {
             break;

@@ -7,8 +7,10 @@
 
 #include <filesystem>
 
+#include "common/base64.h"
 #include "common/digest.h"
 #include "common/json_helpers.h"
+#include "common/update_signature.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/self_update.h"
@@ -29,7 +31,9 @@ class Instalador : public ::testing::Test {
         test::EnsureApplication();
         server_.start();
         WriteBinaryFile(executavel_, kAntigo);
+        SetTrustedUpdateKeys(BuildUpdateKeys(true));
     }
+    void TearDown() override { SetTrustedUpdateKeys(BuildUpdateKeys(false)); }
 
     // Serves `bytes` as the download of version `versao` and answers the record that names it with
     // `sha256` (their own digest when empty).
@@ -51,11 +55,14 @@ class Instalador : public ::testing::Test {
         }
         // Members of another platform's library, which mean nothing here.
         record.add("atualizar_skia", "S").add("skia_url", url + ".dll");
-        return record;
+        return test::Assinado(record);
     }
 
-    TInstalador Novo() const { return TInstalador(QString::fromStdString(executavel_.string())); }
-    bool Existe(const std::string& prefixo) const { return fs::exists(dir_ / "bin" / (prefixo + "quenbal")); }
+    TInstalador Novo() const { return test::InstaladorDeTeste(executavel_); }
+    bool Existe(const std::string& prefixo) const {
+        return prefixo == "new_" ? test::HaDownloadAoLado(executavel_)
+                                 : fs::exists(dir_ / "bin" / (prefixo + "quenbal"));
+    }
     // The running version is in place, with nothing beside it.
     void NadaMudou() const {
         EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
@@ -98,11 +105,52 @@ TEST_F(Instalador, OnlyAVerifiedExecutableDownloadTakesThePlace) {
          Resultado::NaoExecutavel},
         {"an error page", [this] { return Publicar(16, "<html>Not Found</html>"); },
          Resultado::NaoExecutavel},
+        {"unsigned",
+         [this] {
+             json::Value r = Publicar(17, kNovo);
+             r.remove("assinatura");
+             return r;
+         },
+         Resultado::RegistroInvalido},
+        {"signed by another key",
+         [this] {
+             json::Value r = Publicar(18, kNovo);
+             r.remove("assinatura");
+             r.add("assinatura", SignUpdateRecord(r, EncodeBase64Bytes(std::string(32, '\x42'))));
+             return r;
+         },
+         Resultado::RegistroInvalido},
+        {"signed for another version",
+         [this] {
+             json::Value r = Publicar(19, kNovo);
+             r.remove("versao");
+             r.add("versao", std::to_string(test::VersaoSeguinte() + 1));
+             return r;
+         },
+         Resultado::RegistroInvalido},
+        {"signed as not mandatory, served as mandatory",
+         [this] {
+             json::Value r = Publicar(21, kNovo);
+             r.remove("obrigatoria");
+             r.add("obrigatoria", "S");
+             return r;
+         },
+         Resultado::RegistroInvalido},
+        {"the running version again", [this] { return Publicar(22, kAntigo); }, Resultado::VersaoRecusada},
+        {"a program for another machine",
+         [this] {
+             std::string outra = kNovo;
+             outra[18] = static_cast<char>(outra[18] ^ 0x7F);  // e_machine
+             return Publicar(23, outra);
+         },
+         Resultado::VersaoRecusada},
+        {"an ELF file that does not run", [this] { return Publicar(24, test::kElfMagic + "x"); },
+         Resultado::VersaoRecusada},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         // A leftover of an earlier run must not pass for the download either.
-        WriteBinaryFile(dir_ / "bin" / "new_quenbal", kNovo);
+        WriteBinaryFile(Novo().Novo().toStdString(), kNovo);
         EXPECT_EQ(Novo().Instalar(caso.registro()), caso.esperado);
         NadaMudou();
     }
@@ -116,6 +164,31 @@ TEST_F(Instalador, AGoodDownloadReplacesTheExecutableAndKeepsTheRunningOne) {
     EXPECT_EQ(fs::status(executavel_).permissions() & fs::perms::mask, static_cast<fs::perms>(0755));
     EXPECT_EQ(ReadBinaryFile(dir_ / "bin" / "old_quenbal"), kAntigo);
     EXPECT_FALSE(Existe("new_"));
+}
+
+// The real "--version" run: a program of this machine that exits with an error (/bin/false) or
+// answers another program's version is never swapped in.
+TEST_F(Instalador, ADownloadMustRunAndSayItIsThePromisedVersion) {
+    for (const char* programa : {"/bin/false", "/bin/true", "/bin/echo"}) {
+        SCOPED_TRACE(programa);
+        if (!fs::exists(programa)) {
+            continue;
+        }
+        TInstalador instalador(QString::fromStdString(executavel_.string()));
+        EXPECT_EQ(instalador.Instalar(Publicar(50, ReadBinaryFile(programa))), Resultado::VersaoRecusada);
+        NadaMudou();
+    }
+}
+
+TEST_F(Instalador, RevertingPutsTheKeptVersionBack) {
+    TInstalador instalador = Novo();
+    ASSERT_EQ(instalador.Instalar(Publicar(60, kNovo)), Resultado::Instalado);
+    EXPECT_EQ(ReadBinaryFile(executavel_), kNovo);
+    EXPECT_TRUE(instalador.Reverter());
+    EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
+    EXPECT_FALSE(Existe("old_"));
+    EXPECT_FALSE(instalador.Reverter()) << "nothing kept any more";
+    EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
 }
 
 TEST_F(Instalador, AFailedSwapLeavesTheRunningVersionInPlace) {

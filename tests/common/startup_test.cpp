@@ -67,6 +67,49 @@ TEST(LocalConfiguration, ExistingFileIsReadAndLeftUntouched) {
     EXPECT_EQ(endpoints.apiProducao, DefaultEndpoints().apiProducao);
 }
 
+// The addresses that carry the password, tokens and update records never go out in clear text,
+// except to this machine; a refused address leaves the build's one in use and says why.
+TEST(LocalConfiguration, ClearTextPlatformAddressesAreRefused) {
+    struct Case {
+        const char* key;
+        const char* address;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"api_producao", "https://api.example.com", true},
+        {"api_sandbox", "http://127.0.0.1:8080", true},
+        {"config_db", "http://localhost:9", true},
+        {"api_sandbox", "http://[::1]:9", true},
+        {"api_producao", "http://api.example.com", false},
+        {"api_sandbox", "http://10.0.0.5:8080", false},
+        {"config_db", "http://config.example.com", false},
+        {"config_db", "HTTP://127.0.0.1.example.com", false},
+        {"api_sandbox", "http://127.0.0.1@example.com", false},
+        {"config_db", "ftp://config.example.com", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.address);
+        json::Value endpoints = json::Value::Object();
+        endpoints.add(c.key, c.address);
+        json::Value config = json::Value::Object();
+        config.add("endpoints", endpoints);
+        std::string refused;
+        const Endpoints result = WithOverrides(DefaultEndpoints(), &config, &refused);
+        const Endpoints defaults = DefaultEndpoints();
+        const std::string& taken = std::string(c.key) == "api_producao"  ? result.apiProducao
+                                   : std::string(c.key) == "api_sandbox" ? result.apiSandbox
+                                                                         : result.configDb;
+        const std::string& fallback = std::string(c.key) == "api_producao"  ? defaults.apiProducao
+                                      : std::string(c.key) == "api_sandbox" ? defaults.apiSandbox
+                                                                            : defaults.configDb;
+        EXPECT_EQ(taken, c.taken ? std::string(c.address) : fallback);
+        EXPECT_EQ(refused.empty(), c.taken) << refused;
+        if (!c.taken) {
+            EXPECT_NE(refused.find(c.address), std::string::npos) << refused;
+        }
+    }
+}
+
 TEST(LocalConfiguration, UnreadableFileIsNeverOverwritten) {
     test::TempDir dir;
     for (const char* text : {"not json", "[1,2]", ""}) {

@@ -1,6 +1,7 @@
 // The update screen over the point-of-sale window: an update never replaces the program while the
-// till's charge exists and its answer is not written. It installs before the charge exists (the
-// updated program, started with the same argument, makes it) or once the till has its answer.
+// till's charge exists and its answer is not written, and never holds the charge up. It installs
+// before the charge exists (the updated program, started with the same argument and confirmed up,
+// makes it) or once the till has its answer; a run that has answered is never carried on.
 #include <QPointer>
 #include <QStringList>
 
@@ -45,7 +46,11 @@ class PosUpdate : public PosTest {
         record.add("obrigatoria", "S")
             .add("url", server_.baseUrl() + "/updates/7/quenbal")
             .add("sha256", Sha256Hex(kNovo));
-        return record;
+        return ::quenbal::test::Assinado(record);
+    }
+    // The update check's hand-over, as the window gets it.
+    bool Encontrada(const json::Value& registro, const std::string& impedimento = {}) {
+        return window_->AtualizacaoEncontrada(registro, impedimento);
     }
     // The update screen opened over the window with an automatic install (the window is maximised).
     void AbrirAtualizacao() {
@@ -122,7 +127,7 @@ TEST_F(PosUpdate, BeforeTheChargeExistsTheUpdatedProgramTakesTheSaleOver) {
     EXPECT_FALSE(fs::exists(window.ReturnFile()));
 }
 
-TEST_F(PosUpdate, AFailedInstallLetsTheChargeBeMadeUnderTheScreen) {
+TEST_F(PosUpdate, AFailedInstallTakesTheScreenAwayAndTheChargeIsMade) {
     SlowLogin(1500);
     Open(Configuration("12.5"));
     ASSERT_TRUE(WaitFor([this] { return window_->route != nullptr; }));
@@ -130,21 +135,82 @@ TEST_F(PosUpdate, AFailedInstallLetsTheChargeBeMadeUnderTheScreen) {
     quebrado.add("obrigatoria", "N")
         .add("url", server_.baseUrl() + "/updates/8/quenbal")
         .add("sha256", Sha256Hex(kNovo));
+    quebrado = ::quenbal::test::Assinado(quebrado);
     window_->route->Open(
         kRota,
         shell::TRouteParams::New()->AddPair("object", &quebrado)->AddPair("atualizarAutomaticamente", true),
         shell::etBottomToTop);
+    // The screen goes with the failed install: the charge is made and shown, and checked.
     ASSERT_TRUE(WaitForCharge());
-    EXPECT_EQ(Front(), kRota);
+    EXPECT_TRUE(WaitFor([this] { return Front().empty() && !window_->route->TransitionRunning(); }));
+    EXPECT_FALSE(window_->AtualizandoSistema());
     EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
     EXPECT_TRUE(reinicios_.empty());
-    // Continuing shows the charge.
-    auto* tela = qobject_cast<screens::TFrmAtualizacao*>(window_->route->ActiveFrame()->getReference());
-    ASSERT_NE(tela, nullptr);
-    tela->btnAttSairClick();
-    EXPECT_FALSE(window_->AtualizandoSistema());
     EXPECT_TRUE(window_->rcMenu->isVisible());
     EXPECT_TRUE(window_->rcCobrancaGerar->isVisible());
+    ASSERT_TRUE(server_.pay(JsonGetInteger(&*window_->FPixInstantaneo(), "fmp_idpk")));
+    ASSERT_TRUE(WaitForEnd());
+    const json::Value outcome = Outcome();
+    EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso");
+}
+
+// What the update check's find does to the sale: the screen comes up only for an install that can
+// start before the charge exists; otherwise the sale goes on, with the install (when it can be
+// done at all) after the answer.
+TEST_F(PosUpdate, TheUpdateScreenComesOnlyForAnInstallThatCanStartNow) {
+    struct Caso {
+        const char* nome;
+        bool comCobranca;
+        const char* impedimento;
+        bool tela;
+        bool adiada;
+    };
+    const std::vector<Caso> casos = {
+        {"before the charge", false, "", true, false},
+        {"before the charge, cannot install", false, "the folder belongs to the package manager", false,
+         false},
+        {"charge open", true, "", false, true},
+        {"charge open, cannot install", true, "the record's signature does not verify", false, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (!caso.comCobranca) {
+            SlowLogin(4000);
+        }
+        Open(Configuration("12.5", false));
+        if (caso.comCobranca) {
+            ASSERT_TRUE(WaitForCharge());
+        }
+        EXPECT_EQ(Encontrada(Registro(), caso.impedimento), caso.tela);
+        EXPECT_EQ(window_->InstalacaoAdiada(), caso.adiada);
+        EXPECT_FALSE(window_->AtualizandoSistema());
+        window_->rcBtnCancelarClick();
+        ASSERT_TRUE(WaitForEnd(30000));
+        server_.clearFaults();
+    }
+}
+
+// The till cancels while the install runs: its "Cobrança cancelada." stands, the new version is
+// installed for the next sale but not started, and no charge is made by anyone.
+TEST_F(PosUpdate, ACancelDuringTheInstallIsNeverUndoneByTheNewVersion) {
+    SlowLogin(3000);
+    sandbox::Fault slow;
+    slow.pathPrefix = "/updates/";
+    slow.method = "GET";
+    slow.kind = sandbox::FaultKind::Timeout;
+    slow.delayMs = 1500;
+    server_.addFault(slow);
+    TFormCobrancaPDV& window = Open(Configuration("12.5"));
+    AbrirAtualizacao();
+    ASSERT_TRUE(
+        WaitFor([&window] { return window.TarefasEmAndamento() > 0 && window.AtualizandoSistema(); }));
+    window.rcBtnCancelarClick();
+    ASSERT_TRUE(WaitForEnd(20000));
+    EXPECT_EQ(Mensagem(), "Cobrança cancelada.");
+    EXPECT_EQ(ReadBinaryFile(executavel_), kNovo);
+    EXPECT_TRUE(reinicios_.empty());
+    EXPECT_FALSE(window.Substituido());
+    EXPECT_EQ(Count("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo"), 0u);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <filesystem>
 
 #include "app/atualizador.h"
+#include "common/base64.h"
 #include "common/clock.h"
 #include "common/device.h"
 #include "common/digest.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
+#include "common/update_signature.h"
 #include "screens/frm_login.h"
 #include "shell/edit.h"
 #include "shell/gui_helpers.h"
@@ -57,7 +59,7 @@ class FrmAtualizacaoTest : public ScreensTest {
         if (!membros.find("sha256")) {
             membros.add("sha256", Sha256Hex(bytes));
         }
-        return membros;
+        return ::quenbal::test::Assinado(membros, Proxima());
     }
     static json::Value Registro(const std::string& obrigatoria, const std::string& data = {}) {
         json::Value record = json::Value::Object();
@@ -91,7 +93,10 @@ class FrmAtualizacaoTest : public ScreensTest {
         }
         return shell::RunningWork() == 0;
     }
-    bool Existe(const std::string& prefixo) const { return fs::exists(dir_ / "bin" / (prefixo + "quenbal")); }
+    bool Existe(const std::string& prefixo) const {
+        return prefixo == "new_" ? ::quenbal::test::HaDownloadAoLado(executavel_)
+                                 : fs::exists(dir_ / "bin" / (prefixo + "quenbal"));
+    }
 
     fs::path executavel_ = dir_ / "bin" / "quenbal";
     ::quenbal::test::SelfUpdateSeams seams_{executavel_};
@@ -212,7 +217,7 @@ TEST_F(FrmAtualizacaoTest, OnlyAVerifiedDownloadReplacesTheProgram) {
          [this] {
              json::Value r = Registro("N");
              r.add("url", server().baseUrl() + "/updates/1/quenbal").add("sha256", Sha256Hex(kNovo));
-             return r;
+             return ::quenbal::test::Assinado(r, Proxima());
          }},
         {"digest mismatch",
          [this] {
@@ -221,6 +226,7 @@ TEST_F(FrmAtualizacaoTest, OnlyAVerifiedDownloadReplacesTheProgram) {
              return Publicar(r);
          }},
         {"not an executable", [this] { return Publicar(Registro("N"), "<html>erro</html>"); }},
+        {"the running version again", [this] { return Publicar(Registro("N"), kAntigo); }},
     };
     for (const Caso& caso : falhas) {
         SCOPED_TRACE(caso.nome);
@@ -282,19 +288,62 @@ TEST_F(FrmAtualizacaoTest, AProgramFromThePackageManagerIsNotUpdatedInPlace) {
     EXPECT_TRUE(reinicios_.empty());
 }
 
-TEST_F(FrmAtualizacaoTest, ARecordWithoutADigestIsNeverInstalled) {
+TEST_F(FrmAtualizacaoTest, ARecordWithoutADigestOrAVerifiedSignatureIsNeverInstalled) {
     ShowMainWindow();
     ASSERT_TRUE(WaitForRoute("LOGIN/ABERTURA"));
-    json::Value registro = Registro("S");
-    registro.add("url", server().baseUrl() + "/updates/1/quenbal");
-    TFrmAtualizacao* tela = Abrir(registro, true);
+    struct Caso {
+        const char* nome;
+        std::function<json::Value()> registro;
+    };
+    const std::vector<Caso> casos = {
+        {"no digest",
+         [this] {
+             json::Value r = Registro("S");
+             r.add("url", server().baseUrl() + "/updates/1/quenbal");
+             return ::quenbal::test::Assinado(r, Proxima());
+         }},
+        {"unsigned",
+         [this] {
+             json::Value r = Publicar(Registro("S"));
+             r.remove("assinatura");
+             return r;
+         }},
+        {"signed by another key",
+         [this] {
+             json::Value r = Publicar(Registro("S"));
+             r.remove("assinatura");
+             r.add("assinatura", SignUpdateRecord(r, EncodeBase64Bytes(std::string(32, '\x11'))));
+             return r;
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TFrmAtualizacao* tela = Abrir(caso.registro(), true);
+        ASSERT_NE(tela, nullptr);
+        EXPECT_FALSE(tela->PodeInstalar());
+        EXPECT_EQ(tela->txAttTexto->Text().toStdString(), TFrmAtualizacao::kNaoConferivel);
+        EXPECT_FALSE(tela->rcAttAtualizar->isVisible());
+        RunQueuedSteps();
+        EXPECT_FALSE(tela->Instalando());
+        EXPECT_TRUE(Requests("GET", "/updates/").empty());
+        EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
+    }
+}
+
+// A new version that does not confirm its start (it died, or hangs before its window) is put
+// back: the previous version takes its place again and this run goes on.
+TEST_F(FrmAtualizacaoTest, ANewVersionThatDoesNotConfirmItsStartIsRolledBack) {
+    ShowMainWindow();
+    ASSERT_TRUE(WaitForRoute("LOGIN/ABERTURA"));
+    seams_.confirma = false;
+    TFrmAtualizacao* tela = Abrir(Publicar(Registro("S")), true);
     ASSERT_NE(tela, nullptr);
-    EXPECT_FALSE(tela->PodeInstalar());
-    EXPECT_EQ(tela->txAttTexto->Text().toStdString(), TFrmAtualizacao::kNaoConferivel);
-    EXPECT_FALSE(tela->rcAttAtualizar->isVisible());
-    RunQueuedSteps();
-    EXPECT_FALSE(tela->Instalando());
-    EXPECT_TRUE(Requests("GET", "/updates/").empty());
+    ASSERT_TRUE(WaitFor([this] { return !reinicios_.empty(); }));
+    ASSERT_TRUE(WaitFor([tela] { return !tela->Instalando(); }, TAtualizador::kConfirmacaoMs + 10000));
+    EXPECT_EQ(ReadBinaryFile(executavel_), kAntigo);
+    EXPECT_FALSE(Existe("new_"));
+    EXPECT_EQ(fechamentos_, 0) << "this run goes on";
+    EXPECT_EQ(Front(), kRota);
 }
 
 }  // namespace

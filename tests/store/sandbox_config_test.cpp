@@ -108,16 +108,17 @@ TEST_F(SandboxConfigTest, FirstConnectBuildsTheSessionTables) {
 
 TEST_F(SandboxConfigTest, TemAtualizacaoFindsThePublishedRecords) {
     const int n = AppVersionNumber();
-    server.publishUpdate(n + 1, *json::Parse(R"({"versao": "a"})"));
-    server.publishUpdate(n + 2, *json::Parse(R"({"versao": "b"})"));
+    server.publishUpdate(n + 1, *json::Parse(R"({"nota": "a"})"));
+    server.publishUpdate(n + 2, *json::Parse(R"({"nota": "b"})"));
     TSessionStore store(firebase.get());
     auto answer = store.TemAtualizacao();
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->find("versao")->text(), "b");
+    EXPECT_EQ(answer->find("nota")->text(), "b");
+    EXPECT_EQ(answer->find("versao")->text(), std::to_string(n + 2));
     EXPECT_EQ(configRequests().back(), node() + "/" + PlatformName() + "/" + std::to_string(n + 3) + ".json");
 
     server.reset();
-    server.publishUpdate(n + 2, *json::Parse(R"({"versao": "b"})"));
+    server.publishUpdate(n + 2, *json::Parse(R"({"nota": "b"})"));
     EXPECT_FALSE(store.TemAtualizacao().has_value());
 }
 

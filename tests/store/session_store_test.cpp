@@ -212,6 +212,20 @@ TEST_F(SessionStoreTest, TemAtualizacaoFailures) {
         ASSERT_TRUE(probe.TemAtualizacao().has_value());
         EXPECT_EQ(server.requests().back(), UpdatePath(kVersion + 2));
     }
+    // A portal page above a record does not hide the record below it, nor does a bare value.
+    for (const char* page : {"<html>login</html>", "\"moved\"", "[1]"}) {
+        SCOPED_TRACE(page);
+        FakeFirebase server;
+        server.publish(UpdatePath(kVersion + 1), R"({"url": "https://x/q", "versao": "9999"})");
+        server.publish(UpdatePath(kVersion + 2), page);
+        TSessionStore probe(&server, kVersion);
+        const auto answer = probe.TemAtualizacao();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->find("url")->text(), "https://x/q");
+        // The version promised is the record's place, whatever the record says.
+        EXPECT_EQ(answer->find("versao")->text(), std::to_string(kVersion + 1));
+        EXPECT_EQ(server.requests().back(), UpdatePath(kVersion + 2));
+    }
     {
         FakeFirebase server;
         server.publish(UpdatePath(kVersion + 1), "<html>login</html>");
