@@ -21,6 +21,7 @@
 #include "common/json_helpers.h"
 #include "common/text.h"
 #include "tests/e2e/program_environment.h"
+#include "tests/e2e/versions.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/sandbox_configuration.h"
@@ -117,38 +118,6 @@ class Stray {
   private:
     pid_t pid_;
 };
-
-std::string VersionOf(const fs::path& program) {
-    const auto run = test::RunProcess({program.string(), "--version"}, {}, 30);
-    return run.exitCode == 0 ? std::string(Trim(run.out))
-                             : "exit " + std::to_string(run.exitCode) + ": " + run.err;
-}
-
-// The same version with its last part one higher, so its version number is one higher too.
-std::string NextVersion(const std::string& version) {
-    const std::size_t dot = version.rfind('.');
-    return version.substr(0, dot + 1) + std::to_string(std::stoi(version.substr(dot + 1)) + 1);
-}
-
-// A copy of `program` whose version resource holds `version` instead of `current`.
-bool PatchVersion(const fs::path& program, const std::string& current, const std::string& version,
-                  const fs::path& copy) {
-    std::string bytes = ReadBinaryFile(program);
-    std::string from(kVersionResourceMarker);
-    from += current;
-    from.resize(kVersionResourceMarker.size() + kVersionResourceWidth, '\0');
-    std::string to(kVersionResourceMarker);
-    to += version;
-    to.resize(from.size(), '\0');
-    std::size_t patched = 0;
-    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
-        bytes.replace(at, from.size(), to);
-        ++patched;
-    }
-    WriteBinaryFile(copy, bytes);
-    fs::permissions(copy, static_cast<fs::perms>(0755));
-    return patched > 0;
-}
 
 // The options answer before any window exists: a display that cannot be opened does not matter.
 TEST(CommandLine, VersionAndHelpAnswerWithoutADisplay) {
