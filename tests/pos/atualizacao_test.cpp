@@ -62,15 +62,16 @@ class PosUpdate : public PosTest {
                                  ->AddPair("atualizarAutomaticamente", true),
                              shell::etBottomToTop);
     }
-    // The platform takes `ms` to answer the login.
-    void SlowLogin(int ms) {
+    // The platform takes `ms` to answer the next `method` request under `prefix`.
+    void Slow(const std::string& prefix, const std::string& method, int ms) {
         sandbox::Fault slow;
-        slow.pathPrefix = "/api/v1/Login";
-        slow.method = "POST";
+        slow.pathPrefix = prefix;
+        slow.method = method;
         slow.kind = sandbox::FaultKind::Timeout;
         slow.delayMs = ms;
         server_.addFault(slow);
     }
+    void SlowLogin(int ms) { Slow("/api/v1/Login", "POST", ms); }
     std::size_t Count(const std::string& method, const std::string& prefix) const {
         std::size_t n = 0;
         for (const auto& r : server_.requests()) {
@@ -194,12 +195,7 @@ TEST_F(PosUpdate, TheUpdateScreenComesOnlyForAnInstallThatCanStartNow) {
 // installed for the next sale but not started, and no charge is made by anyone.
 TEST_F(PosUpdate, ACancelDuringTheInstallIsNeverUndoneByTheNewVersion) {
     SlowLogin(3000);
-    sandbox::Fault slow;
-    slow.pathPrefix = "/updates/";
-    slow.method = "GET";
-    slow.kind = sandbox::FaultKind::Timeout;
-    slow.delayMs = 1500;
-    server_.addFault(slow);
+    Slow("/updates/", "GET", 1500);
     TFormCobrancaPDV& window = Open(Configuration("12.5"));
     AbrirAtualizacao();
     ASSERT_TRUE(
