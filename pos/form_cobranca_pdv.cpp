@@ -976,7 +976,10 @@ bool TFormCobrancaPDV::AtualizacaoEncontrada(const json::Value& registro, const 
         return false;
     }
     if (retornoGravado_ || encerrando_) {
-        TAtualizador::Iniciar(this, registro, false);  // for the till's next sale
+        // For the till's next sale, while this run is still here to finish it.
+        if (!finalizado_) {
+            TAtualizador::Iniciar(this, registro, false);
+        }
         return false;
     }
     if (cobranca_->estado() == TCobrancaPix::Estado::Nova) {
