@@ -21,6 +21,7 @@
 #include "common/update_signature.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/e2e/versions.h"
+#include "tests/support/process.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/sandbox_configuration.h"
 #include "tests/support/temp_dir.h"
@@ -289,6 +290,27 @@ TEST_F(TillUpdate, AnUpdateThatDoesNotRunAsTheNewVersionNeverReplacesTheProgram)
         }
         // The next start finds the same update and refuses it the same way: no loop of installs.
     }
+}
+
+// A release's record, signed by the tool with a private key (here the sandbox's), verifies with
+// that key's public half and with nothing else.
+TEST(SignUpdate, TheToolSignsWhatTheProgramVerifies) {
+    const auto run =
+        test::RunProcess({QUENBAL_SIGN_UPDATE_EXE, "--key",
+                          std::string(QUENBAL_SOURCE_DIR) + "/resources/sandbox/update-signing.key",
+                          "--version", "1001", "--url", "https://downloads.example/1001/quenbal", "--file",
+                          QUENBAL_UPDATE_STAND_IN_EXE, "--mandatory"},
+                         {}, 30);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::optional<json::Value> record = json::Parse(run.out);
+    ASSERT_TRUE(record && record->isObject()) << run.out;
+    EXPECT_EQ(JsonGetString(&*record, "sha256"), Sha256Hex(ReadBinaryFile(QUENBAL_UPDATE_STAND_IN_EXE)));
+    EXPECT_EQ(JsonGetString(&*record, "obrigatoria"), "S");
+    EXPECT_TRUE(UpdateRecordSigned(*record, BuildUpdateKeys(true)));
+    EXPECT_FALSE(UpdateRecordSigned(*record, BuildUpdateKeys(false)));
+    const auto noKey = test::RunProcess({QUENBAL_SIGN_UPDATE_EXE, "--version", "1001"}, {}, 30);
+    EXPECT_EQ(noKey.exitCode, 2);
+    EXPECT_TRUE(noKey.out.empty());
 }
 
 // The platform's address carries the password: plain http to another machine is refused at start.
