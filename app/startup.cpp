@@ -24,7 +24,8 @@ void InstallShellServices(bool startedWithArguments) {
         if (!Dm || !Dm->sistema) {
             return std::nullopt;
         }
-        return shell::TBrandColors{Dm->sistema->corPrimaria(), Dm->sistema->corPrimariaOriginal()};
+        return shell::TBrandColors{Dm->sistema->corPrimaria(), Dm->sistema->corPrimariaOriginal(),
+                                   Dm->sistema->corTextoBotao()};
     };
     services.checkForUpdate = [startedWithArguments](QPointer<shell::TFormPai> window) {
         VerificarAtualizacao(window, startedWithArguments);

@@ -91,6 +91,8 @@ charge's QR code, waits for the payment and prints the receipt. A till program
 can start it with a charge to make and read the outcome from a file.
 .
 The package also holds talvenor, a command-line client of the platform.")
-# Dependencies come from the shared libraries the executables link (dpkg-shlibdeps).
+# Dependencies come from the shared libraries the executables link (dpkg-shlibdeps), plus the
+# font the screens are laid out with (dpkg-shlibdeps cannot see a font).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-roboto-unhinted")
 include(CPack)

@@ -152,7 +152,7 @@ void TFormCobrancaPDV::FormCreate() {
     connect(tmParamsPix, &QTimer::timeout, this, [this] { tmParamsPixTimer(); });
 
     // Tag-80 elements take the brand colour; the marks start at "0".
-    TFrmPai::ApplyBrandColor(this, TFrmPai::BrandColorToApply());
+    TFrmPai::ApplyBrandColor(this, TFrmPai::BrandColorToApply(), TFrmPai::BrandCaptionColor());
     editandoImpressora_ = false;
     arcoInvertido_ = false;
     menuAberto_ = false;

@@ -145,8 +145,9 @@ void TFrmAtualizacao::FrameEnter() {
     }
     Posicionar();
     // The focus leaves whatever box had it (and the virtual keyboard with it) for the default
-    // button, so Enter answers the screen.
-    (podeInstalar_ ? rcAttAtualizar : btnAttSair)->setFocus(Qt::OtherFocusReason);
+    // button, so Enter answers the screen: the safe "CONTINUAR SEM ATUALIZAR" of an optional
+    // update (a cashier's Enter never starts an install by accident), the install of a mandatory one.
+    BotaoPadrao()->setFocus(Qt::OtherFocusReason);
     emFrente_ = true;
     InstalarSePedido();
 }
@@ -163,10 +164,12 @@ void TFrmAtualizacao::FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::
     // A focused button has taken Enter already, on its key press.
     if (key == vk::Return && !rcAttAtualizar->hasFocus() && !btnAttSair->hasFocus()) {
         key = 0;
-        if (podeInstalar_) {
-            rcAttAtualizarClick();
-        }
+        BotaoPadrao()->Click();
     }
+}
+
+TControl* TFrmAtualizacao::BotaoPadrao() const {
+    return podeInstalar_ && Obrigatoria() ? static_cast<TControl*>(rcAttAtualizar) : btnAttSair;
 }
 
 bool TFrmAtualizacao::Obrigatoria() const {

@@ -45,6 +45,8 @@ class TFrmAtualizacao : public shell::TFrmPai {
 
     // The leave button ends the program (a mandatory update).
     bool Obrigatoria() const;
+    // What Enter presses: "CONTINUAR SEM ATUALIZAR" unless the update is mandatory and can be installed.
+    shell::TControl* BotaoPadrao() const;
     // This program can replace itself with the record's download.
     bool PodeInstalar() const { return podeInstalar_; }
     bool Instalando() const { return instalando_; }

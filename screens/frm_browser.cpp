@@ -23,6 +23,7 @@ constexpr const char* kRota = "APPLICATION/BROWSER";
 // Geometry of the notice, centred in the frame.
 constexpr int kAvisoLargura = 310;
 constexpr int kAvisoAltura = 150;
+constexpr int kEnderecoAltura = 40;
 constexpr int kMargem = 18;
 constexpr int kFonteTitulo = 20;
 constexpr int kFonteEndereco = 15;
@@ -59,7 +60,7 @@ TFrmBrowser::TFrmBrowser(QWidget* owner) : TFrmPai(owner) {
 
     txEndereco = NewText(rcAviso, QString(), kFonteEndereco, palette::TextMuted);
     txEndereco->setObjectName(QStringLiteral("txEndereco"));
-    txEndereco->setBounds(kMargem, 92, kAvisoLargura - 2 * kMargem, 40);
+    txEndereco->setBounds(kMargem, 92, kAvisoLargura - 2 * kMargem, kEnderecoAltura);
 
     // A precise timer: the screen goes back after the second it promises, not up to 5 % earlier.
     tmVoltar = new QTimer(this);
@@ -99,10 +100,14 @@ void TFrmBrowser::LayoutNotice() {
     txTitulo->setFontSize(
         FittingPixelSize(txTitulo->TextFont(), titulo, largura, kFonteTitulo, kFonteMinima));
     txTitulo->setText(titulo);
+    // The designed size each time: a notice grown for a longer text is not kept for the next.
+    txEndereco->setHeight(kEnderecoAltura);
+    rcAviso->setHeight(kAvisoAltura);
     if (host.isEmpty()) {
         txEndereco->setFontSize(kFonteEndereco);
         txEndereco->setWordWrap(true);
         txEndereco->setText(QStringLiteral("Só endereços da web podem ser abertos no navegador."));
+        GrowToText(txEndereco);  // a wider font takes a third line rather than clip one
         return;
     }
     // A long host shrinks a little, then loses its start: the end names the site.

@@ -26,6 +26,7 @@
 #include "screens/svg_controller.h"
 #include "shell/animation.h"
 #include "shell/colors.h"
+#include "shell/contrast.h"
 #include "shell/edit.h"
 #include "shell/form_pai.h"
 #include "shell/message_dialog.h"
@@ -126,6 +127,7 @@ void TFrmCobranca::BuildCobranca() {
 
     crPerfil = NovoCirculo(lyCobrancas, palette::Brand, QStringLiteral("Meu perfil"));
     crPerfil->setObjectName(QStringLiteral("crPerfil"));
+    crPerfil->setAccessibleName(QStringLiteral("Perfil"));  // it shows the user's initial
     crPerfil->setTag(kBrandTag);
     MakeClickable(crPerfil, [this](TControl*) { Perfil(true); });
     // The user's initial, in the panel's dark colour on the brand's circle.
@@ -151,11 +153,11 @@ void TFrmCobranca::BuildCobranca() {
     moeda->setObjectName(QStringLiteral("txMoeda"));
     moeda->setTag(kBrandTag);
     moeda->setHorzAlign(Qt::AlignLeft);
-    edtValor = new QLineEdit(rcCobrancaGerar);
+    edtValor = new TEditValor(rcCobrancaGerar);
     edtValor->setObjectName(QStringLiteral("edtValor"));
-    edtValor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtValor->setMaxDigits(kMaxDigitos);
+    edtValor->setAccessibleName(QStringLiteral("Valor a ser cobrado"));
     edtValor->setPlaceholderText(QStringLiteral("0,00"));
-    edtValor->setInputMethodHints(Qt::ImhDigitsOnly);
     QFont valorFont = DefaultFont(32);
     valorFont.setBold(true);
     edtValor->setFont(valorFont);
@@ -163,7 +165,6 @@ void TFrmCobranca::BuildCobranca() {
         "QLineEdit { background: transparent; color: #FFFFFF; border: none; border-bottom: 2px solid #343E4A;"
         " padding: 0; } QLineEdit:focus { border-bottom: 2px solid #FED700; }"));
     edtValor->setText(QStringLiteral("0,00"));
-    connect(edtValor, &QLineEdit::textChanged, this, [this] { edtValorChangeTracking(); });
     edtValor->installEventFilter(this);
 
     edtMensagem = TEdit::CreateLabelled(lyCobrancas, QStringLiteral("Mensagem para cobrança"));
@@ -280,6 +281,7 @@ void TFrmCobranca::BuildMenu() {
     liMenuEfeito = NewPanel(lyMenu, palette::Brand, 1.5);
     liMenuEfeito->setObjectName(QStringLiteral("liMenuEfeito"));
     liMenuEfeito->setTag(kBrandTag);
+    liMenuEfeito->setProperty(kBrandMarkProperty, true);
     liMenuEfeito->hide();
 }
 
@@ -376,12 +378,14 @@ void TFrmCobranca::setParams(const json::Value& params) {
 void TFrmCobranca::LoadLayout() {
     TFrmPai::LoadLayout();
     const std::string cor = Dm ? Dm->CorPrimariaOriginal() : TDm::kDefaultColor;
-    LoadSVGImage(skSelecaoEmpresa, "ico-selecao-empresa-white.svg", cor);
-    LoadSVGImage(skMoney, "ico-money-black.svg", cor);
-    LoadSVGImage(skMovimentacoes, "ico-movimentacoes-black.svg", cor);
+    LoadSVGImage(skSelecaoEmpresa, "ico-selecao-empresa-white.svg", BrandIconColor(skSelecaoEmpresa, cor));
+    LoadSVGImage(skMoney, "ico-money-black.svg", BrandIconColor(skMoney, cor));
+    LoadSVGImage(skMovimentacoes, "ico-movimentacoes-black.svg", BrandIconColor(skMovimentacoes, cor));
     const QColor marca = BrandColorToApply();
     edtMensagem->setAccentColor(marca);
-    const QColor accent = marca.isValid() ? marca : QColor::fromRgba(palette::Brand);
+    // The underline of the amount is a mark on the amount's panel.
+    const QColor sublinhado = BrandColorOn(BackgroundBehind(edtValor), kContrastMark);
+    const QColor accent = sublinhado.isValid() ? sublinhado : QColor::fromRgba(palette::Brand);
     edtValor->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; color: #FFFFFF; border: none;"
                        " border-bottom: 2px solid #343E4A; padding: 0; }"
@@ -543,25 +547,6 @@ void TFrmCobranca::FocarValor() {
 // ---------------------------------------------------------------------------------------------
 // The amount and the charge
 
-void TFrmCobranca::edtValorChangeTracking() {
-    std::string digitos = OnlyNumbers(edtValor->text().toStdString());
-    // Leading zeros carry nothing; the cap keeps every amount exact in cents.
-    digitos.erase(0, std::min(digitos.find_first_not_of('0'), digitos.size()));
-    const std::string anteriores = OnlyNumbers(edtValor->property("anterior").toString().toStdString());
-    if (static_cast<int>(digitos.size()) > kMaxDigitos) {
-        digitos = anteriores;
-        digitos.erase(0, std::min(digitos.find_first_not_of('0'), digitos.size()));
-    }
-    const double valor = digitos.empty() ? 0.0 : std::stod(digitos) / 100.0;
-    const QString texto = QString::fromStdString(FormatMoney(valor));
-    edtValor->setProperty("anterior", texto);
-    if (edtValor->text() != texto) {
-        const QSignalBlocker blocker(edtValor);
-        edtValor->setText(texto);
-    }
-    edtValor->setCursorPosition(texto.size());
-}
-
 void TFrmCobranca::rcBtnGerarClick() {
     if (gerando_ || Dm == nullptr) {
         return;  // one charge per press, however often the button or Enter is pressed
@@ -570,7 +555,11 @@ void TFrmCobranca::rcBtnGerarClick() {
     digits.remove(QLatin1Char('.'));
     const double valor = ParseDecimalBr(digits.toStdString()).value_or(0.0);
     if (valor <= 0) {
-        TMsg::New()->setIconType(miWarning)->setMessageText(QString::fromUtf8(kValorZero))->Show();
+        TMsg::New()
+            ->setIconType(miWarning)
+            ->setMessageText(QString::fromUtf8(kValorZero))
+            ->setFocusOnClose(edtValor)  // the next digits go to the amount
+            ->Show();
         return;
     }
     // Everything the task needs is read here, on the interface thread.
@@ -660,7 +649,12 @@ void TFrmCobranca::rcBtnGerarClick() {
 void TFrmCobranca::MostrarErro(const std::string& mensagem, const char* padrao) {
     // A refusal without words still says something.
     const std::string texto = IsBlank(mensagem) ? std::string(padrao) : mensagem;
-    TMsg::New()->setIconType(miError)->setMessageText(QString::fromStdString(texto))->Show();
+    // Closed, the amount (still as typed) has the keyboard again when it is on the screen.
+    TMsg::New()
+        ->setIconType(miError)
+        ->setMessageText(QString::fromStdString(texto))
+        ->setFocusOnClose(edtValor)
+        ->Show();
 }
 
 bool TFrmCobranca::eventFilter(QObject* watched, QEvent* event) {

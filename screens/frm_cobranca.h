@@ -14,6 +14,7 @@
 #include <string>
 
 #include "screens/selecao.h"
+#include "shell/edit_valor.h"
 #include "shell/frame_pai.h"
 
 class QLineEdit;
@@ -52,7 +53,6 @@ class TFrmCobranca : public shell::TFrmPai {
     void Cobranca(bool visible);
     void Recebimentos(bool visible);
     // The amount box's rule: its digits are cents, shown "###,###,##0.00".
-    void edtValorChangeTracking();
     void rcBtnGerarClick();
     bool Gerando() const { return gerando_; }
 
@@ -86,7 +86,7 @@ class TFrmCobranca : public shell::TFrmPai {
     shell::TCircle* crPerfil = nullptr;
     shell::TText* txIniciais = nullptr;
     shell::TRectangle* rcCobrancaGerar = nullptr;
-    QLineEdit* edtValor = nullptr;
+    TEditValor* edtValor = nullptr;
     shell::TEdit* edtMensagem = nullptr;
     shell::TRectangle* rcBtnGerar = nullptr;
     shell::TText* txRodape = nullptr;

@@ -22,6 +22,7 @@
 #include "shell/animation.h"
 #include "shell/check_box.h"
 #include "shell/colors.h"
+#include "shell/contrast.h"
 #include "shell/edit.h"
 #include "shell/form_pai.h"
 #include "shell/message_dialog.h"
@@ -97,6 +98,7 @@ void TFrmLogin::Build() {
 
     lnLogin = NewPanel(rcLayoutLogin, palette::Brand, 2);
     lnLogin->setTag(kBrandTag);
+    lnLogin->setProperty(kBrandMarkProperty, true);
     lnLogin->setStrokeKind(TBrushKind::None);
     txTitulo = NewText(rcLayoutLogin, QStringLiteral("Para acessar o sistema de pagamentos via Pix"), 13,
                        palette::TextMuted);
@@ -209,8 +211,9 @@ void TFrmLogin::setParams(const json::Value& params) {
 void TFrmLogin::LoadLayout() {
     TFrmPai::LoadLayout();
     const std::string cor = Dm ? Dm->CorPrimariaOriginal() : TDm::kDefaultColor;
-    LoadSVGImage(rcLogo, Dm && Dm->sistema ? Dm->sistema->logoSVG() : std::string(), cor);
-    LoadSVGImage(rcExibirSenha, senhaVisivel_ ? kOlhoEsconder : kOlhoVer, cor);
+    LoadSVGImage(rcLogo, Dm && Dm->sistema ? Dm->sistema->logoSVG() : std::string(),
+                 BrandIconColor(rcLogo, cor));
+    LoadSVGImage(rcExibirSenha, senhaVisivel_ ? kOlhoEsconder : kOlhoVer, BrandIconColor(rcExibirSenha, cor));
     // Assigned, not appended: coming back to the screen shows the suffix once.
     std::string nome = Dm ? Dm->SistemaNome() : TDm::kProductName;
     if (Dm && Dm->IsSandbox()) {
@@ -223,11 +226,12 @@ void TFrmLogin::LoadLayout() {
     }
     edtUsuario->setAccentColor(marca);
     edtSenha->setAccentColor(marca);
-    // The brand's button text colour goes with its button colour.
-    const QColor textoBotao = marca.isValid() && Dm && Dm->sistema
-                                  ? ColorFromText(QString::fromStdString(Dm->sistema->corTextoBotao()))
-                                  : QColor();
-    txBtnLogar->setFontColor(textoBotao.isValid() ? textoBotao : QColor::fromRgba(palette::Panel));
+    // The brand's button text colour goes with its button colour, where it reads on it.
+    const QColor textoBotao = marca.isValid() ? BrandCaptionColor() : QColor();
+    txBtnLogar->setFontColor(
+        marca.isValid()
+            ? CaptionOn(marca, textoBotao.isValid() ? textoBotao : QColor::fromRgba(palette::Panel))
+            : QColor::fromRgba(palette::Panel));
 }
 
 void TFrmLogin::FrameEnter() {
@@ -308,7 +312,7 @@ void TFrmLogin::rcExibirSenhaClick() {
     rcExibirSenha->setToolTip(senhaVisivel_ ? QStringLiteral("Esconder a senha")
                                             : QStringLiteral("Mostrar a senha"));
     LoadSVGImage(rcExibirSenha, senhaVisivel_ ? kOlhoEsconder : kOlhoVer,
-                 Dm ? Dm->CorPrimariaOriginal() : TDm::kDefaultColor);
+                 BrandIconColor(rcExibirSenha, Dm ? Dm->CorPrimariaOriginal() : TDm::kDefaultColor));
 }
 
 void TFrmLogin::txRedefinirSenhaClick() {

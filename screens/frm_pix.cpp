@@ -206,6 +206,7 @@ void TFrmPix::BuildQr() {
     Circle1 = NovoCirculo(lyPix, palette::Button, QStringLiteral("⤴"), palette::Text,
                           QStringLiteral("Copiar o link de compartilhamento"));
     Circle1->setObjectName(QStringLiteral("Circle1"));
+    Circle1->setAccessibleName(QStringLiteral("Compartilhar link"));
     MakeClickable(Circle1, [this](TControl*) { Circle1Click(); });
     btnFechar =
         NovoCirculo(lyPix, palette::Button, QStringLiteral("✕"), palette::Text, QStringLiteral("Fechar"));

@@ -186,6 +186,7 @@ void TPainelRecebimentos::Build() {
         TRectangle* barra = NewPanel(rcDashboard, palette::Brand, 1.5);
         barra->setObjectName(QStringLiteral("rcBarra%1").arg(i));
         barra->setTag(kBrandTag);
+        barra->setProperty(kBrandMarkProperty, true);
         barra->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 

@@ -76,8 +76,8 @@ done
 info=$(dpkg-deb -I "$deb")
 echo "$info"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libqt6widgets6 libcurl4; do
-  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib (dpkg-shlibdeps): $depends"
+for lib in libc6 libqt6widgets6 libcurl4 fonts-roboto-unhinted; do
+  grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = quenbal ] || fail "package name"
 

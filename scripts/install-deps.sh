@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the run script need, when missing.
-# Idempotent; uses sudo only when not already root.
+# Idempotent; uses sudo only when not already root. Roboto is the program's font; DejaVu Sans and
+# Nimbus Sans (URW) are there so the screens' text-fits checks also run in wider families.
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,8 @@ packages=(
   libcurl4-openssl-dev rapidjson-dev libsqlite3-dev libsqlitecpp-dev libssl-dev
   libqrencode-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps zbar-tools poppler-utils fonts-dejavu-core curl
+  xvfb xauth xdotool x11-apps zbar-tools poppler-utils curl
+  fonts-roboto-unhinted fonts-dejavu-core fonts-urw-base35
   dpkg-dev file desktop-file-utils appstream
 )
 

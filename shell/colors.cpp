@@ -47,11 +47,16 @@ QColor ColorFromText(QStringView text) {
     return QColor::fromString(lower);
 }
 
+QString FontFamily() {
+    const QString chosen = qEnvironmentVariable("QUENBAL_FONT").trimmed();
+    return chosen.isEmpty() ? QStringLiteral("Roboto") : chosen;
+}
+
 QFont DefaultFont(int pixelSize) {
     QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Roboto"), QStringLiteral("Noto Sans"),
-                      QStringLiteral("Helvetica Neue"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    // One family chosen on purpose rather than whichever of a list happens to be installed; the
+    // boxes grow with their text, so a fallback only changes the look, never clips a word.
+    font.setFamilies({FontFamily(), QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;

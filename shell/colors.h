@@ -16,7 +16,10 @@ QColor ColorFromText(QStringView text);
 // colours alike.
 QString ColorToText(const QColor& color);
 
-// The sans-serif font of the look at `pixelSize`.
+// The family the screens are laid out with: $QUENBAL_FONT when set (a user's choice, or the tests'
+// second, wider family), else Roboto, which the program's package depends on.
+QString FontFamily();
+// The sans-serif font of the look at `pixelSize`: FontFamily(), then fallbacks should it be missing.
 QFont DefaultFont(int pixelSize = 14);
 
 // The palette of the dark look.

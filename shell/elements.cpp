@@ -1,6 +1,7 @@
 #include "shell/elements.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -13,6 +14,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "shell/colors.h"
+#include "shell/contrast.h"
 
 namespace quenbal::shell {
 
@@ -287,10 +291,15 @@ void TControl::paintEvent(QPaintEvent*) {
     painter.setOpacity(opacity);
     Paint(painter);
     if (keyboardActivation_ && hasFocus()) {
-        // The keyboard's place, drawn over the element in a colour that shows on dark and light.
+        // The keyboard's place, one style everywhere, in a colour that shows on what it is drawn over.
+        const auto* shape = qobject_cast<const TShape*>(this);
+        const QColor under =
+            shape != nullptr && shape->FillKind() == TBrushKind::Solid && shape->Fill().alpha() == 255
+                ? shape->Fill()
+                : FillBehind(this);
         painter.setOpacity(1.0);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0x6C, 0xB4, 0xFF), 2));
+        painter.setPen(QPen(FocusRingOn(under), 2));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), focusRadius_, focusRadius_);
     }
 }
@@ -840,6 +849,49 @@ TRectangle* NewPanel(QWidget* parent, QRgb fill, qreal radius) {
     r->setStrokeKind(TBrushKind::None);
     r->setRadius(radius);
     return r;
+}
+
+int GrowToText(TText* text) {
+    if (text == nullptr || text->Text().isEmpty()) {
+        return 0;
+    }
+    if (!text->WordWrap() && QFontMetrics(text->TextFont()).horizontalAdvance(text->Text()) > text->width()) {
+        text->setWordWrap(true);
+    }
+    const int growth = text->TextHeight(text->width()) - text->height();
+    if (growth <= 0) {
+        return 0;
+    }
+    const int bottom = text->y() + text->height();
+    text->setHeight(text->height() + growth);
+    QWidget* parent = text->parentWidget();
+    if (parent == nullptr) {
+        return growth;
+    }
+    for (QObject* object : parent->children()) {
+        auto* sibling = qobject_cast<TControl*>(object);
+        if (sibling != nullptr && sibling != text && sibling->Align() == TAlignLayout::None &&
+            sibling->y() >= bottom) {
+            sibling->move(sibling->x(), sibling->y() + growth);
+        }
+    }
+    if (auto* box = qobject_cast<TControl*>(parent)) {
+        box->setHeight(box->Height() + growth);
+    } else {
+        parent->resize(parent->width(), parent->height() + growth);
+    }
+    return growth;
+}
+
+QColor FillBehind(const QWidget* element) {
+    for (const QWidget* around = element != nullptr ? element->parentWidget() : nullptr; around != nullptr;
+         around = around->parentWidget()) {
+        const auto* shape = qobject_cast<const TShape*>(around);
+        if (shape != nullptr && shape->FillKind() == TBrushKind::Solid && shape->Fill().alpha() == 255) {
+            return shape->Fill();
+        }
+    }
+    return QColor::fromRgba(palette::Background);
 }
 
 }  // namespace quenbal::shell

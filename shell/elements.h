@@ -353,6 +353,15 @@ class TVertScrollBox : public TControl {
     qreal dragStartOffset_ = 0;
 };
 
+// Lets a text's box grow with its text, so that a wider font (a user's choice, a fallback) never
+// clips a word: a one-line text too wide for its box wraps, and the box grows by what the text needs
+// beyond its height; the elements below it in the same parent move down and the parent grows by as
+// much. Never shrinks anything. Answers the growth in pixels.
+int GrowToText(TText* text);
+
+// The fill behind `element`: the nearest opaque solid shape around it, else the black background.
+QColor FillBehind(const QWidget* element);
+
 // Shorthands the screens are built with: a text with its size, colour and weight, and a filled
 // panel without a stroke.
 TText* NewText(QWidget* parent, const QString& text, qreal size, QRgb color, bool bold = false);

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "common/generics.h"
+#include "shell/accessibility.h"
 #include "shell/colors.h"
 #include "shell/gui_helpers.h"
 #include "shell/message_dialog.h"
@@ -21,6 +22,7 @@ TFormPai::TFormPai(QWidget* parent) : QWidget(parent, Qt::Window) {
     // FormCreate: every date and number of the program is written the Brazilian way.
     FAtualizandoSistema = false;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    InstallAccessibility();
 
     // Frames are sometimes made before they have a window; the application's font is the look's.
     QApplication::setFont(DefaultFont());

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "shell/colors.h"
+#include "shell/contrast.h"
 #include "shell/services.h"
 
 namespace quenbal::shell {
@@ -64,27 +65,90 @@ QColor TFrmPai::BrandColorToApply() {
     return ColorFromText(QString::fromStdString(brand->corPrimaria));
 }
 
-void TFrmPai::ApplyBrandColor(QWidget* root, const QColor& color) {
+QColor TFrmPai::BrandCaptionColor() {
+    const auto& source = Services().brandColors;
+    const std::optional<TBrandColors> brand = source ? source() : std::nullopt;
+    return brand ? ColorFromText(QString::fromStdString(brand->corTextoBotao)) : QColor();
+}
+
+QColor TFrmPai::BrandColorOn(const QColor& background, double minimum) {
+    return ReadableOn(BrandColorToApply(), background, minimum);
+}
+
+std::string TFrmPai::BrandIconColor(const QWidget* element, const std::string& original) {
+    const QColor brand = BrandColorToApply();
+    if (!brand.isValid()) {
+        return original;
+    }
+    const QColor shade = ReadableOn(brand, BackgroundBehind(element), kContrastMark);
+    return shade == brand ? original : shade.name().toStdString();
+}
+
+QColor TFrmPai::BackgroundBehind(const QWidget* element) {
+    return FillBehind(element);
+}
+
+namespace {
+
+bool IsThinMark(const TShape* shape) {
+    return qobject_cast<const TLine*>(shape) != nullptr || qobject_cast<const TArc*>(shape) != nullptr ||
+           shape->FillKind() == TBrushKind::None || shape->property(kBrandMarkProperty).toBool();
+}
+
+// The shape whose fill a text is painted on, or none (the black background).
+const TShape* FilledShapeUnder(const QWidget* element) {
+    for (const QWidget* around = element->parentWidget(); around != nullptr;
+         around = around->parentWidget()) {
+        const auto* shape = qobject_cast<const TShape*>(around);
+        if (shape != nullptr && shape->FillKind() == TBrushKind::Solid && shape->Fill().alpha() == 255) {
+            return shape;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TFrmPai::ApplyBrandColor(QWidget* root, const QColor& color, const QColor& captionColor) {
     if (root == nullptr || !color.isValid()) {
         return;
     }
     const auto elements = root->findChildren<TControl*>();
+    // Fills first: the texts and marks then measure against the colours they will be painted on.
     for (TControl* element : elements) {
-        if (element->Tag() != kBrandTag) {
-            continue;
-        }
-        if (auto* shape = qobject_cast<TShape*>(element)) {
+        auto* shape = qobject_cast<TShape*>(element);
+        if (shape != nullptr && element->Tag() == kBrandTag && !IsThinMark(shape)) {
             shape->setFill(color);
             shape->setStroke(color);
-        } else if (auto* text = qobject_cast<TText*>(element)) {
-            text->setFontColor(color);
+        }
+    }
+    for (TControl* element : elements) {
+        if (auto* shape = qobject_cast<TShape*>(element); shape != nullptr && element->Tag() == kBrandTag) {
+            if (IsThinMark(shape)) {
+                const QColor mark = ReadableOn(color, BackgroundBehind(shape), kContrastMark);
+                shape->setFill(mark);
+                shape->setStroke(mark);
+            }
+            continue;
+        }
+        auto* text = qobject_cast<TText*>(element);
+        if (text == nullptr) {
+            continue;
+        }
+        const TShape* under = FilledShapeUnder(text);
+        if (element->Tag() == kBrandTag) {
+            text->setFontColor(ReadableOn(color, BackgroundBehind(text), kContrastText));
+        } else if (under != nullptr && under->Tag() == kBrandTag) {
+            // A caption on a brand-filled button.
+            text->setFontColor(
+                CaptionOn(under->Fill(), captionColor.isValid() ? captionColor : text->FontColor()));
         }
     }
 }
 
 void TFrmPai::LoadLayout() {
     rcFundo->setFill(QColor::fromRgba(palette::Background));
-    ApplyBrandColor(this, BrandColorToApply());
+    ApplyBrandColor(this, BrandColorToApply(), BrandCaptionColor());
 }
 
 void TFrmPai::FrameEnter() {

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <functional>
+#include <string>
 
 #include "common/json.h"
 #include "shell/elements.h"
@@ -16,6 +17,9 @@ using TVirtualKeyboardEvent = std::function<void(QObject* sender, bool visible, 
 
 // Tag of the elements that take the brand colour.
 inline constexpr int kBrandTag = 80;
+// A Boolean property of a brand-coloured filled shape that is a thin mark (an underline, a tab's
+// indicator) rather than a surface: it must read 3:1 on what lies behind it.
+inline constexpr const char* kBrandMarkProperty = "quenbalBrandMark";
 
 class TFrmPai : public TControl {
     Q_OBJECT
@@ -54,12 +58,26 @@ class TFrmPai : public TControl {
     // Gives `element` both hover handlers and, when given, a click handler.
     void MakeClickable(TControl* element, TNotifyEvent onClick = {});
 
-    // Recolours the tag-80 elements inside `root`: shapes get fill and stroke, texts their font
-    // colour; other elements keep theirs. An invalid colour changes nothing.
-    static void ApplyBrandColor(QWidget* root, const QColor& color);
+    // Recolours the tag-80 elements inside `root`, keeping the colour where it reads: filled
+    // shapes take it as fill and stroke, and the untagged captions on them `captionColor` when it
+    // reads there, else black or white; lines and arcs take it lightened or darkened to 3:1 against
+    // what lies behind them, texts to 4.5:1. Other elements keep their colours. An invalid colour
+    // changes nothing.
+    static void ApplyBrandColor(QWidget* root, const QColor& color, const QColor& captionColor = {});
     // The brand colour to apply, or an invalid colour when the design gold stays (no settings,
     // the original colour is #FED700 or GOLD in any case, or the colour text is unreadable).
     static QColor BrandColorToApply();
+    // The brand's caption colour for its buttons ("cor_texto_botao"), or invalid.
+    static QColor BrandCaptionColor();
+    // The brand colour for something painted on `background` that needs `minimum` contrast, or
+    // invalid when the design gold stays.
+    static QColor BrandColorOn(const QColor& background, double minimum);
+    // The colour text an icon in `element` is recoloured with: `original` (as published) when the
+    // design gold stays or the brand reads 3:1 on what lies behind the element, else the derived
+    // shade as "#rrggbb".
+    static std::string BrandIconColor(const QWidget* element, const std::string& original);
+    // The fill behind `element`: the nearest solid shape around it, else the black background.
+    static QColor BackgroundBehind(const QWidget* element);
 
   private:
     bool keyboardVisible_ = false;

@@ -112,7 +112,11 @@ void InstallQtMessageHandler() {
                 level = log::Level::Info;
                 break;
             case QtWarningMsg:
-                level = log::Level::Warning;
+                // Qt's note about the runtime folder (its own fallback works) is nothing the
+                // operator can act on.
+                level = text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))
+                            ? log::Level::Info
+                            : log::Level::Warning;
                 break;
             case QtCriticalMsg:
             case QtFatalMsg:

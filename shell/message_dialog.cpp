@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "shell/colors.h"
 #include "shell/form_pai.h"
 #include "shell/frame_registry.h"
+#include "shell/keyboard_guard.h"
 #include "shell/message_icons.h"
 #include "shell/route_controller.h"
 #include "shell/services.h"
@@ -157,6 +159,11 @@ std::shared_ptr<IMsg> TMsg::setErrorText(const QString& value) {
     return shared_from_this();
 }
 
+std::shared_ptr<IMsg> TMsg::setFocusOnClose(QWidget* value) {
+    FFocusOnClose = value;
+    return shared_from_this();
+}
+
 json::Value TMsg::ToParams() const {
     const char* icon = "miConfirmation";
     if (FIconType == miError) {
@@ -188,6 +195,12 @@ void TMsg::Show() {
         return;
     }
     window->route->Open(kMessageRoute, TRouteParams::New()->SetObj(ToParams()), etCenterToSides);
+    if (const std::shared_ptr<IRouteObject> entry = window->route->Find(kMessageRoute)) {
+        if (auto* frame = qobject_cast<TFrmMessage*>(entry->getReference())) {
+            frame->FocusOnClose = FFocusOnClose;
+            frame->FocusDefaultButton();  // shown now: the keyboard is the dialog's at once
+        }
+    }
 
     // The actions reach the frame after its opening has finished (and cleared the previous
     // dialog's actions); a button pressed before then closes the dialog without running one.
@@ -326,8 +339,81 @@ TFrmMessage::TFrmMessage(QWidget* owner) : TFrmPai(owner) {
     MakeClickable(Rectangle6, [this](TControl*) { Rectangle6Click(); });
     MakeClickable(rcMessageErrrorClose, [this](TControl*) { rcMessageErrrorCloseClick(); });
 
+    for (TControl* button : {rcMessageButton, rcMessageError, Rectangle6, Rectangle3, rcMessageErrrorClose}) {
+        button->setKeyboardActivation(true, 12);
+    }
+    keyboard_ = new TKeyboardGuard(this);
+
     OnExit = [this] { FrameExit(); };
     ShowIcon(0);
+}
+
+TControl* TFrmMessage::DefaultButton() const {
+    if (ErrorPanelOpen()) {
+        return rcMessageErrrorClose;
+    }
+    return lyDialog->isHidden() ? rcMessageButton : Rectangle3;
+}
+
+QList<TControl*> TFrmMessage::KeyboardButtons() const {
+    if (ErrorPanelOpen()) {
+        return {rcMessageErrrorClose};
+    }
+    if (!lyDialog->isHidden()) {
+        return {Rectangle6, Rectangle3};
+    }
+    QList<TControl*> buttons{rcMessageButton};
+    if (!rcMessageError->isHidden()) {
+        buttons.append(rcMessageError);
+    }
+    return buttons;
+}
+
+void TFrmMessage::FocusDefaultButton() {
+    keyboard_->Take(DefaultButton());
+}
+
+void TFrmMessage::MoveFocus(int step) {
+    const QList<TControl*> buttons = KeyboardButtons();
+    if (buttons.isEmpty()) {
+        return;
+    }
+    qsizetype at = buttons.indexOf(qobject_cast<TControl*>(QApplication::focusWidget()));
+    at = at < 0 ? buttons.indexOf(DefaultButton()) : (at + step + buttons.size()) % buttons.size();
+    buttons.at(std::max<qsizetype>(at, 0))->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool TFrmMessage::focusNextPrevChild(bool next) {
+    MoveFocus(next ? 1 : -1);  // Tab stays among the dialog's buttons
+    return true;
+}
+
+void TFrmMessage::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            MoveFocus(-1);
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            MoveFocus(1);
+            break;
+        case Qt::Key_Escape:
+            if (!event->isAutoRepeat()) {
+                DefaultButton()->Click();  // the safe choice; closes the error panel when it is up
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat()) {
+                DefaultButton()->Click();  // a focused button has taken Enter already
+            }
+            break;
+        default:
+            TFrmPai::keyPressEvent(event);
+            return;
+    }
+    event->accept();
 }
 
 void TFrmMessage::ShowIcon(int index) {
@@ -358,6 +444,7 @@ void TFrmMessage::setParams(const json::Value& params) {
         lyError->hide();
     }
 
+    setAccessibleName(message);  // a screen reader reads the dialog by its message
     if (type == "message") {
         const std::string icon = JsonGetString(&params, "icon");
         if (icon == "miError") {
@@ -372,6 +459,7 @@ void TFrmMessage::setParams(const json::Value& params) {
         txMessageText->setText(message);
         lyMessage->setAlign(TAlignLayout::Client);
         lyMessage->show();
+        keyboard_->Take(DefaultButton());
         return;
     }
     const QString negation = QString::fromStdString(JsonGetString(&params, "negationCaption"));
@@ -381,6 +469,7 @@ void TFrmMessage::setParams(const json::Value& params) {
     txDialogText->setText(message);
     lyDialog->setAlign(TAlignLayout::Client);
     lyDialog->show();
+    keyboard_->Take(DefaultButton());
 }
 
 void TFrmMessage::LayoutErrorText() {
@@ -399,14 +488,19 @@ void TFrmMessage::FrameEnter() {
     TFrmPai::FrameEnter();
     ClickConfirmation = nullptr;
     ClickNegation = nullptr;
-    if (QWidget* w = window(); w != nullptr && w->focusWidget() != nullptr) {
-        w->focusWidget()->clearFocus();
+    // The focus is the dialog's; it may have come before the frame was shown.
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        FocusDefaultButton();
     }
 }
 
 void TFrmMessage::FrameExit() {
     ClickConfirmation = nullptr;
     ClickNegation = nullptr;
+    if (keyboard_->Taken()) {
+        returnedTo_ = keyboard_->Release(FocusOnClose);
+        FocusOnClose = nullptr;
+    }
 }
 
 void TFrmMessage::FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) {
@@ -430,13 +524,20 @@ void TFrmMessage::CloseDialog() {
     if (controller == nullptr) {
         return;
     }
+    returnedTo_ = nullptr;
     controller->FinishTransition();
     // Back to the screen below; in a window whose own controls lie under the frames (the
     // point-of-sale window) the dialog is the only entry and is removed instead.
     if (controller->History().size() > 1) {
         controller->Back();
+        controller->FinishTransition();  // the screen behind runs its enter handler now
     } else {
         controller->Clear(kMessageRoute, nullptr, true);
+    }
+    FrameExit();  // gives the keyboard back, when the closing has not done it yet
+    // The screen behind may have moved the focus on entering; the box the dialog named wins.
+    if (returnedTo_ && returnedTo_->isVisible() && QApplication::focusWidget() != returnedTo_) {
+        returnedTo_->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -478,6 +579,7 @@ void TFrmMessage::OpenErrorPanel() {
     LayoutErrorText();
     AnimateFloat(lyError, "Y", 0, kPanelMs / 1000.0, TAnimationType::InOut, TInterpolationType::Back);
     lyError->setTag(1);
+    keyboard_->Take(DefaultButton());
 }
 
 void TFrmMessage::CloseErrorPanel() {
@@ -490,6 +592,9 @@ void TFrmMessage::CloseErrorPanel() {
         }
         lyError->hide();
         lyError->setTag(0);
+        if (keyboard_->Taken()) {
+            keyboard_->Take(DefaultButton());
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 // with its two faces and the sliding error panel.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 namespace quenbal::shell {
 
+class TKeyboardGuard;
 class TRouteControl;
 
 enum TMsgType { mtMessage = 0, mtDialog = 1 };
@@ -34,6 +36,9 @@ class IMsg {
     virtual TMsgAction getBtnNegationClick() const = 0;
     virtual std::shared_ptr<IMsg> setBtnNegationText(const QString& value) = 0;
     virtual std::shared_ptr<IMsg> setErrorText(const QString& value) = 0;
+    // The box the message is about: it gets the keyboard when the dialog closes (by default the
+    // focus returns to where it was when the dialog opened).
+    virtual std::shared_ptr<IMsg> setFocusOnClose(QWidget* value) = 0;
     // "type", "icon", "message", "confirmationCaption", "negationCaption", "errorText", all text.
     virtual json::Value ToParams() const = 0;
     // Opens the dialog on the main window, else on the point-of-sale window, and hands the frame
@@ -59,6 +64,7 @@ class TMsg : public IMsg, public std::enable_shared_from_this<TMsg> {
     TMsgAction getBtnNegationClick() const override { return FBtnNegationClick; }
     std::shared_ptr<IMsg> setBtnNegationText(const QString& value) override;
     std::shared_ptr<IMsg> setErrorText(const QString& value) override;
+    std::shared_ptr<IMsg> setFocusOnClose(QWidget* value) override;
     json::Value ToParams() const override;
     void Show() override;
 
@@ -79,6 +85,7 @@ class TMsg : public IMsg, public std::enable_shared_from_this<TMsg> {
     QString FBtnConfirmationText;
     QString FBtnNegationText;
     QString FErrorText;
+    QPointer<QWidget> FFocusOnClose;
 };
 
 class TFrmMessage : public TFrmPai {
@@ -110,6 +117,18 @@ class TFrmMessage : public TFrmPai {
 
     int IconIndex() const { return iconIndex_; }
     bool ErrorPanelOpen() const;
+
+    // While shown the dialog owns the keyboard: the default button has the focus, Enter presses
+    // the focused button, Escape the safe one, Tab/Shift+Tab and the arrows move between buttons.
+    // The default and safe button: "Entendi" (or the message's caption), the confirmation of a
+    // question ("Manter"), "Esconder erro" while the error panel is up.
+    TControl* DefaultButton() const;
+    // The buttons the keyboard reaches now, left to right.
+    QList<TControl*> KeyboardButtons() const;
+    // Gives the focus to the default button (after the frame has been shown).
+    void FocusDefaultButton();
+    // Where the focus goes when the dialog closes (see IMsg::setFocusOnClose).
+    QPointer<QWidget> FocusOnClose;
 
     // Message face
     TLayout* lyMessage = nullptr;
@@ -144,8 +163,11 @@ class TFrmMessage : public TFrmPai {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
+    void MoveFocus(int step);
     void ShowIcon(int index);
     void OpenErrorPanel();
     void CloseErrorPanel();
@@ -154,6 +176,8 @@ class TFrmMessage : public TFrmPai {
 
     int iconIndex_ = 0;
     quint64 panelGeneration_ = 0;
+    TKeyboardGuard* keyboard_ = nullptr;
+    QPointer<QWidget> returnedTo_;  // where the keyboard went when the dialog last closed
 };
 
 }  // namespace quenbal::shell

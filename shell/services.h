@@ -16,6 +16,7 @@ class TFormPai;
 struct TBrandColors {
     std::string corPrimaria;          // as the colour conversion reads it ($FF1A2B3C, GOLD)
     std::string corPrimariaOriginal;  // as the platform sent it (#1A2B3C, GOLD)
+    std::string corTextoBotao;        // captions on brand-filled buttons, converted like corPrimaria
 };
 
 struct ShellServices {

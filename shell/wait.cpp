@@ -4,6 +4,7 @@
 #include <QPropertyAnimation>
 
 #include "shell/elements.h"
+#include "shell/keyboard_guard.h"
 #include "shell/thread.h"
 
 namespace quenbal::shell {
@@ -85,6 +86,8 @@ void TWait::Build(QWidget* owner) {
     loadAnimation->setEndValue(360.0);
     loadAnimation->setDuration(kSpinMs);
     loadAnimation->setLoopCount(-1);
+
+    keyboard_ = new TKeyboardGuard(FLayout);
 }
 
 void TWait::Place(QWidget* owner) {
@@ -121,6 +124,7 @@ void TWait::open(QWidget* owner, const QString& text) {
     loadAnimation->start();
     FLayout->show();
     FLayout->raise();
+    keyboard_->Take(nullptr);
 }
 
 void TWait::close() {
@@ -133,6 +137,9 @@ void TWait::close() {
     }
     if (FLayout) {
         FLayout->hide();
+    }
+    if (keyboard_) {
+        keyboard_->Release();
     }
 }
 

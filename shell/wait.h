@@ -16,6 +16,7 @@ class QWidget;
 namespace quenbal::shell {
 
 class TArc;
+class TKeyboardGuard;
 class TLayout;
 class TRectangle;
 class TText;
@@ -75,6 +76,8 @@ class TWait : public IWait, public std::enable_shared_from_this<TWait> {
     QPointer<TText> messages;
     QPointer<TArc> loading;
     QPointer<TLayout> centro;
+    // Keys are dropped while the overlay is up, never queued into the boxes under it.
+    QPointer<TKeyboardGuard> keyboard_;
 };
 
 }  // namespace quenbal::shell

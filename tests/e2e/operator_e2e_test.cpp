@@ -179,6 +179,37 @@ class Operator : public ::testing::Test {
         }
         return id;
     }
+    // Logs Ana in with the keyboard; the charge screen is up with the amount focused.
+    void LogIn() {
+        ASSERT_TRUE(program_->WaitFor("keyboard focus: edtUsuario")) << program_->output();
+        Type("ana@padariaboavista.com.br");
+        Press("Tab");
+        Type("Quenbal@123");
+        const std::size_t login = program_->mark();
+        Press("Return");
+        ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", login)) << program_->output();
+    }
+    // The requests the sandbox received with `method` on a path starting with `prefix`.
+    std::vector<json::Value> Requests(const std::string& method, const std::string& prefix) {
+        httplib::Client client(url_);
+        const auto answer = client.Get("/sandbox/requests");
+        std::vector<json::Value> found;
+        const auto list = answer && answer->status == 200 ? json::Parse(answer->body) : std::nullopt;
+        if (list && list->isArray()) {
+            for (const json::Value& request : list->items()) {
+                if (JsonGetString(&request, "method") == method &&
+                    JsonGetString(&request, "path").starts_with(prefix)) {
+                    found.push_back(request);
+                }
+            }
+        }
+        return found;
+    }
+    bool AddFault(const std::string& body) {
+        httplib::Client client(url_);
+        const auto answer = client.Post("/sandbox/faults", body, "application/json");
+        return answer && answer->status == 200;
+    }
     json::Value Pay(const std::string& id) {
         httplib::Client client(url_);
         const auto answer =
@@ -194,6 +225,99 @@ class Operator : public ::testing::Test {
     std::string display_;
     std::string url_;
 };
+
+// The amount typed with a Home in the middle, after the zero-amount warning was closed with Enter:
+// the warning gives the keyboard back to the amount and every digit lands at its end.
+TEST_F(Operator, TheZeroAmountWarningClosesWithEnterAndDigitsAlwaysAppend) {
+    StartProgram();
+    LogIn();
+    const std::size_t zero = program_->mark();
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: APPLICATION/MESSAGE", zero)) << program_->output();
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: rcMessageButton", zero)) << program_->output();
+    Type("9");  // typed at the dialog: goes nowhere
+    Shot("operador_aviso_valor_zero");
+    const std::size_t closed = program_->mark();
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/COBRANCA", closed)) << program_->output();
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", closed)) << program_->output();
+
+    const std::size_t charge = program_->mark();
+    Type("125");
+    Press("Home");
+    Type("3");
+    Press("Tab");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtMensagem", charge)) << program_->output();
+    Type("Cafe");
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/PIX", charge)) << program_->output();
+    const auto posts = Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo");
+    ASSERT_EQ(posts.size(), 1u);
+    const std::string body = JsonGetString(&posts[0], "body");
+    const auto sent = json::Parse(body);
+    ASSERT_TRUE(sent) << body;
+    EXPECT_NE(body.find("\"fmp_valor\":12.53"), std::string::npos) << body;
+    EXPECT_EQ(body.find("\"fmp_valor\":31.25"), std::string::npos) << body;
+}
+
+// A charge the platform refuses: its error dialog closes with Enter, and again with Escape.
+TEST_F(Operator, TheErrorDialogClosesWithEnterAndWithEscape) {
+    StartProgram();
+    LogIn();
+    ASSERT_TRUE(AddFault(R"({"match": "/api/v1/FinanceiroMovimento/PixInstantaneo", "method": "POST",)"
+                         R"( "count": 2, "kind": "500"})"));
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        const std::size_t charge = program_->mark();
+        Type("700");
+        Press("Return");
+        ASSERT_TRUE(program_->WaitFor("screen shown: APPLICATION/MESSAGE", charge)) << program_->output();
+        ASSERT_TRUE(program_->WaitFor("keyboard focus: rcMessageButton", charge)) << program_->output();
+        Shot(std::string("operador_erro_") + key);
+        const std::size_t closed = program_->mark();
+        Press(key);
+        ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/COBRANCA", closed)) << program_->output();
+        ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", closed)) << program_->output();
+        Press("ctrl+a");
+        for (int i = 0; i < 4; ++i) {
+            Press("BackSpace");
+        }
+    }
+}
+
+// "Manter" or "Excluir" when the PIX screen is closed: reached with Tab and the arrows, the focused
+// button ringed on the screen; Enter on "Excluir" deletes the charge on the platform.
+TEST_F(Operator, ManterAndExcluirAreReachedByKeyboardAndExcluirDeletes) {
+    StartProgram();
+    LogIn();
+    const std::size_t charge = program_->mark();
+    Type("990");
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/PIX", charge)) << program_->output();
+    std::string id;
+    ASSERT_TRUE(test::PollUntil([&] { return !(id = ChargeBeingChecked()).empty(); }, kWaitMs));
+
+    const std::size_t question = program_->mark();
+    Press("Escape");  // closing the PIX screen asks
+    ASSERT_TRUE(program_->WaitFor("screen shown: APPLICATION/MESSAGE", question)) << program_->output();
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: Rectangle3", question)) << program_->output();  // Manter
+    const std::size_t moves = program_->mark();
+    Press("Tab");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: Rectangle6", moves)) << program_->output();  // Excluir
+    const std::size_t right = program_->mark();
+    Press("Right");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: Rectangle3", right)) << program_->output();
+    const std::size_t left = program_->mark();
+    Press("Left");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: Rectangle6", left)) << program_->output();
+    Shot("operador_excluir_focado");
+    const std::size_t deleting = program_->mark();
+    Press("Return");
+    ASSERT_TRUE(test::PollUntil(
+        [&] { return !Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix").empty(); }, kWaitMs))
+        << program_->output();
+    EXPECT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/COBRANCA", deleting)) << program_->output();
+}
 
 TEST_F(Operator, TheKeyboardAloneChargesAndSeesThePayment) {
     StartProgram();

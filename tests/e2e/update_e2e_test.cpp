@@ -1,8 +1,8 @@
 // The self-update end to end: a copy of the real `quenbal` in a folder of its own, on a virtual X
 // server, against the `quenbal-sandbox` process, which publishes the next version: a second copy
-// whose version resource says so. Enter on the update screen (typed with xdotool) downloads it,
-// checks it, puts it in place of the running copy and starts it; the file in place then reports
-// the new version. The restarted program is not a child of the test: it is found by the process
+// whose version resource says so. Shift+Tab and Enter on the update screen (typed with xdotool)
+// download it, check it, put it in place of the running copy and start it; the file in place then
+// reports the new version. The restarted program is not a child of the test: it is found by the process
 // number the first one reports, and ended by the test.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -223,7 +223,11 @@ TEST_F(Update, EnterInstallsTheNextVersionWhichThenRunsInPlace) {
     std::unique_ptr<LoggedChild> program = StartProgram(installed);
     ASSERT_TRUE(program->running());
     ASSERT_TRUE(program->WaitFor("screen shown: ABERTURA/ATUALIZACAO")) << program->output();
-    ASSERT_TRUE(program->WaitFor("keyboard focus: rcAttAtualizar")) << program->output();
+    // Enter's default on an optional update is the safe "continue"; the install is one Shift+Tab away.
+    ASSERT_TRUE(program->WaitFor("keyboard focus: btnAttSair")) << program->output();
+    const std::size_t back = program->mark();
+    Press("shift+Tab");
+    ASSERT_TRUE(program->WaitFor("keyboard focus: rcAttAtualizar", back)) << program->output();
     const std::size_t enter = program->mark();
     Press("Return");
     const auto pid = program->WaitFor("the updated program runs as process ", enter);

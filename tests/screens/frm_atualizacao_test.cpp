@@ -128,7 +128,10 @@ TEST_F(FrmAtualizacaoTest, OnlyAnExactCapitalSMakesTheUpdateMandatory) {
         EXPECT_TRUE(tela->rcAttAtualizar->isVisible());
         EXPECT_EQ(tela->rcAttAtualizar->TagString().toStdString(), JsonGetString(&registro, "url"));
         EXPECT_TRUE(window_->AtualizandoSistema());
-        EXPECT_TRUE(tela->rcAttAtualizar->hasFocus()) << "Enter installs";
+        // Enter installs a mandatory update; for an optional one it is the safe "continue".
+        EXPECT_TRUE((caso.tag == 1 ? static_cast<shell::TControl*>(tela->rcAttAtualizar) : tela->btnAttSair)
+                        ->hasFocus())
+            << "Enter's default";
         // The whole panel shows, with a margin, in the main window's width.
         const QRect painel(tela->rcAttFundo->mapTo(window_.get(), QPoint(0, 0)), tela->rcAttFundo->size());
         EXPECT_TRUE(window_->rect().adjusted(8, 8, -8, -8).contains(painel))

@@ -12,6 +12,7 @@
 #include "common/json_helpers.h"
 #include "common/security.h"
 #include "screens/frm_cobranca.h"
+#include "shell/contrast.h"
 #include "shell/edit.h"
 #include "shell/message_dialog.h"
 #include "shell/route_controller.h"
@@ -344,9 +345,14 @@ TEST_F(Login, TheBrandColourReachesTheScreen) {
     WriteLayout("#1A2B3C");
     StartDataModule();
     TFrmLogin& login = Panel();
+    // The button keeps the navy; the name and the line over the black background are the navy
+    // lightened until they read there.
     EXPECT_EQ(login.rcBtnLogar->Fill(), QColor("#1A2B3C"));
-    EXPECT_EQ(login.lnLogin->Fill(), QColor("#1A2B3C"));
-    EXPECT_EQ(login.txNome->FontColor(), QColor("#1A2B3C"));
+    for (const auto& [shown, minimum] : {std::pair{login.lnLogin->Fill(), shell::kContrastMark},
+                                         std::pair{login.txNome->FontColor(), shell::kContrastText}}) {
+        EXPECT_EQ(shown.toHsl().hslHue(), QColor("#1A2B3C").toHsl().hslHue());
+        EXPECT_GE(shell::ContrastRatio(shown, shell::FillBehind(login.txNome)), minimum);
+    }
     EXPECT_EQ(login.txBtnLogar->FontColor(), QColor("#FFFFFF"));  // the brand's button text
     login.edtUsuario->setText(kAna);
     login.edtSenha->setText(kSenha);

@@ -15,9 +15,13 @@
 #include "common/json_helpers.h"
 #include "common/text.h"
 #include "screens/frm_cobranca.h"
+#include "screens/frm_login.h"
 #include "screens/notificacao.h"
 #include "screens/sessao.h"
+#include "shell/accessibility.h"
+#include "shell/contrast.h"
 #include "shell/edit.h"
+#include "shell/frame_pai.h"
 #include "shell/message_dialog.h"
 #include "shell/toast_message.h"
 #include "tests/screens/screens_fixture.h"
@@ -302,6 +306,93 @@ TEST_F(Pix, ANotificationLooksForASignedInUserAndWaitsForOneWhenItStartedTheProg
     ASSERT_NE(pix, nullptr);
     EXPECT_TRUE(pix->lyPgtoAprovado->isVisible());
     EXPECT_EQ(pix->txValorRecebido->Text(), "R$ 4,75");
+}
+
+// What a cashier reads from a step away, in the design gold and in a dark navy brand: on the login,
+// charge, PIX and paid views, every text and mark painted in the brand colour, and every caption on
+// a brand-filled button, as painted (opacity included) against what lies behind it, reaches 4.5:1
+// (texts) or 3:1 (lines and arcs); and every element the keyboard or the mouse can act on has a
+// name for assistive technology.
+class Legibility : public Pix {
+  protected:
+    // The colour painted for `color` at the element's opacity over `under`.
+    static QColor Painted(const QColor& color, qreal opacity, const QColor& under) {
+        const auto mix = [opacity](float a, float b) {
+            return static_cast<float>(a * opacity + b * (1 - opacity));
+        };
+        return QColor::fromRgbF(mix(color.redF(), under.redF()), mix(color.greenF(), under.greenF()),
+                                mix(color.blueF(), under.blueF()));
+    }
+    static bool Shown(const QWidget* widget) {
+        return widget->isVisible() && widget->width() > 0 && widget->height() > 0;
+    }
+    // The brand-painted texts and marks of the view in front that read too faintly, one line each.
+    std::vector<std::string> Faint(QWidget* view) {
+        std::vector<std::string> faint;
+        const auto check = [&faint](const QWidget* element, const QString& what, const QColor& color,
+                                    qreal opacity, double minimum) {
+            const QColor under = shell::FillBehind(element);
+            const double ratio = shell::ContrastRatio(Painted(color, opacity, under), under);
+            if (ratio < minimum) {
+                faint.push_back(element->objectName().toStdString() + " '" + what.toStdString() + "' " +
+                                color.name().toStdString() + " on " + under.name().toStdString() + ": " +
+                                std::to_string(ratio));
+            }
+        };
+        for (shell::TControl* element : view->findChildren<shell::TControl*>()) {
+            if (!Shown(element)) {
+                continue;
+            }
+            const bool brand = element->Tag() == shell::kBrandTag;
+            if (auto* text = qobject_cast<shell::TText*>(element);
+                text != nullptr && !text->Text().trimmed().isEmpty()) {
+                const auto* box = qobject_cast<const shell::TShape*>(text->parentWidget());
+                const bool caption = box != nullptr && box->Tag() == shell::kBrandTag;
+                if (brand || caption) {
+                    check(text, text->Text(), text->FontColor(), text->AbsoluteOpacity(),
+                          shell::kContrastText);
+                }
+            } else if (auto* shape = qobject_cast<shell::TShape*>(element); shape != nullptr && brand) {
+                if (qobject_cast<shell::TLine*>(shape) != nullptr ||
+                    qobject_cast<shell::TArc*>(shape) != nullptr) {
+                    check(shape, "mark", shape->Stroke(), shape->AbsoluteOpacity(), shell::kContrastMark);
+                } else if (shape->property(shell::kBrandMarkProperty).toBool()) {
+                    check(shape, "mark", shape->Fill(), shape->AbsoluteOpacity(), shell::kContrastMark);
+                }
+            }
+        }
+        return faint;
+    }
+    void Check(const char* view) {
+        SCOPED_TRACE(view);
+        RunQueuedSteps();
+        EXPECT_EQ(Faint(window_.get()), std::vector<std::string>{});
+        const QStringList unnamed = shell::UnnamedActionables(window_.get());
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+        Screenshot(std::string(view) + "_" + brand_);
+    }
+    std::string brand_;
+};
+
+TEST_F(Legibility, EveryViewReadsInTheDesignGoldAndInANavyBrandAndNamesWhatCanBeActedOn) {
+    for (const char* brand : {"FED700", "1A2B3C"}) {
+        SCOPED_TRACE(brand);
+        brand_ = brand;
+        StopProgram();
+        WriteLayout(std::string("#") + brand);
+        StartDataModule();
+        LoginPanel();
+        Check("login");
+        TFrmCobranca& tela = Ana();
+        Check("cobranca");
+        tela.lyEmpresaAberta->setFocus(Qt::TabFocusReason);  // a round button with its focus ring
+        Check("cobranca_foco");
+        TFrmPix& pix = Cobrar();
+        Check("pix");
+        ASSERT_TRUE(server().pay(Id(pix)));
+        ASSERT_TRUE(Paid(pix));
+        Check("pago");
+    }
 }
 
 }  // namespace

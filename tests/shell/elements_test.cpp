@@ -8,11 +8,13 @@
 #include <QPropertyAnimation>
 #include <QWheelEvent>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "shell/animation.h"
 #include "shell/check_box.h"
 #include "shell/colors.h"
+#include "shell/contrast.h"
 #include "shell/frame_pai.h"
 #include "shell/services.h"
 #include "tests/shell/shell_test_support.h"
@@ -197,9 +199,9 @@ class Recolouring : public QtTest {
         other->setFill(QColor(0x2E3740));
         frame.rcFundo->setFill(Qt::red);
     }
-    void Brand(const char* converted, const char* original) {
+    void Brand(const std::string& converted, const std::string& original) {
         Services().brandColors = [converted, original] {
-            return std::optional<TBrandColors>({converted, original});
+            return std::optional<TBrandColors>({converted, original, {}});
         };
     }
     TFrmPai frame;
@@ -212,19 +214,36 @@ class Recolouring : public QtTest {
     TRectangle* other = nullptr;
 };
 
-TEST_F(Recolouring, TaggedShapesAndTextsTakeTheBrandColour) {
+// Filled shapes take the brand colour as published; a text or a line painted in it on the black
+// background takes it only as light as it must be to read there (same hue), and a caption on a
+// brand-filled button reads on the button.
+TEST_F(Recolouring, TaggedElementsTakeTheBrandColourWhereItReads) {
     Build();
-    Brand("$FF1A2B3C", "#1A2B3C");
-    frame.LoadLayout();
-    EXPECT_EQ(frame.rcFundo->Fill(), QColor(Qt::black));
-    for (TShape* shape : std::initializer_list<TShape*>{rect, circle, line}) {
-        EXPECT_EQ(ColorToText(shape->Fill()), "$FF1A2B3C");
-        EXPECT_EQ(ColorToText(shape->Stroke()), "$FF1A2B3C");
+    auto* caption = new TText(QStringLiteral("Gerar"), rect);
+    caption->setFontColor(QColor::fromRgba(palette::Panel));
+    for (const char* brand : {"#1A2B3C", "#7F7F7F"}) {
+        SCOPED_TRACE(brand);
+        const QColor colour(brand);
+        Brand(ColorToText(colour).toLatin1().constData(), brand);
+        frame.LoadLayout();
+        EXPECT_EQ(frame.rcFundo->Fill(), QColor(Qt::black));
+        for (TShape* shape : std::initializer_list<TShape*>{rect, circle}) {
+            EXPECT_EQ(shape->Fill(), colour);
+            EXPECT_EQ(shape->Stroke(), colour);
+        }
+        for (const auto& [shown, minimum] :
+             {std::pair{line->Stroke(), kContrastMark}, std::pair{text->FontColor(), kContrastText}}) {
+            EXPECT_GE(ContrastRatio(shown, Qt::black), minimum);
+            EXPECT_EQ(shown.toHsl().hslHue(), colour.toHsl().hslHue());
+            if (ContrastRatio(colour, Qt::black) >= minimum) {
+                EXPECT_EQ(shown, colour) << "kept where it reads";
+            }
+        }
+        EXPECT_GE(ContrastRatio(caption->FontColor(), colour), kContrastText);
+        EXPECT_EQ(plain->Fill(), QColor(0x2E3740));
+        EXPECT_EQ(plainText->FontColor(), QColor(0xF1F5FE));
+        EXPECT_EQ(other->Fill(), QColor(0x2E3740));
     }
-    EXPECT_EQ(ColorToText(text->FontColor()), "$FF1A2B3C");
-    EXPECT_EQ(plain->Fill(), QColor(0x2E3740));
-    EXPECT_EQ(plainText->FontColor(), QColor(0xF1F5FE));
-    EXPECT_EQ(other->Fill(), QColor(0x2E3740));
 }
 
 TEST_F(Recolouring, GoldInAnyCaseMissingSettingsAndUnreadableColoursKeepTheDesign) {

@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "common/log.h"
 #include "tests/support/qt_app.h"
 
 namespace quenbal {
@@ -54,6 +58,22 @@ TEST_F(GuiHelpers, OpenDocumentGivesFilesAsLocalUrlsAndAddressesAsTheyAre) {
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].scheme(), "https");
     EXPECT_TRUE(opened[1].isLocalFile());
+}
+
+// Qt's messages reach standard error at their own level, except its note about the runtime folder,
+// which the operator cannot act on: that one is information, below the default level.
+TEST_F(GuiHelpers, QtMessagesKeepTheirLevelButTheRuntimeFolderNoteIsInformation) {
+    std::vector<std::pair<log::Level, std::string>> lines;
+    log::SetSinkForTesting(
+        [&lines](log::Level level, const std::string& line) { lines.emplace_back(level, line); });
+    InstallQtMessageHandler();
+    qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
+    qWarning("QPainter::begin: Paint device returned engine == 0");
+    qInstallMessageHandler(nullptr);
+    log::SetSinkForTesting(nullptr);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first, log::Level::Info);
+    EXPECT_EQ(lines[1].first, log::Level::Warning);
 }
 
 }  // namespace

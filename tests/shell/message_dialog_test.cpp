@@ -1,6 +1,7 @@
 #include "shell/message_dialog.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include "shell/form_principal.h"
 #include "shell/frame_registry.h"
@@ -262,6 +263,101 @@ TEST_F(MessageDialogTest, InThePointOfSaleWindowClosingRemovesTheDialog) {
         return pos.route->ActiveFrame() && pos.route->ActiveFrame()->getRoute() == kMessageRoute;
     }));
     SetPointOfSaleWindow(nullptr);
+}
+
+// The keyboard while a dialog is up: keys go to the dialog's buttons only, Enter presses the
+// focused or default one, Escape the safe one, Tab and the arrows move between them; closed, the
+// focus returns to where it was or to the box the message names.
+TEST_F(MessageDialogTest, TheDialogOwnsTheKeyboardAndGivesItBack) {
+    QWidget* screen = window->route->ActiveFrame()->getReference();
+    auto* amount = new QLineEdit(screen);
+    amount->setObjectName("amount");
+    auto* note = new QLineEdit(screen);
+    note->setObjectName("note");
+    amount->show();
+    note->show();
+    struct Case {
+        const char* what;
+        TMsgType type;
+        bool focusOnAmount;             // the message names the amount
+        std::vector<Qt::Key> keys;      // typed at the dialog, in order
+        const char* focusedBeforeLast;  // object name of the focused button before the last key
+        const char* ran;                // the action the keys ran
+        const char* focusAfter;
+    };
+    const Case cases[] = {
+        {"Enter on Entendi", mtMessage, false, {Qt::Key_Return}, "rcMessageButton", "confirm", "note"},
+        {"Escape on a message", mtMessage, true, {Qt::Key_Escape}, "rcMessageButton", "confirm", "amount"},
+        {"Space on Entendi", mtMessage, false, {Qt::Key_Space}, "rcMessageButton", "confirm", "note"},
+        {"Enter on the safe Manter", mtDialog, false, {Qt::Key_Return}, "Rectangle3", "confirm", "note"},
+        {"Escape keeps", mtDialog, false, {Qt::Key_Tab, Qt::Key_Escape}, "Rectangle6", "confirm", "note"},
+        {"Tab reaches Excluir",
+         mtDialog,
+         false,
+         {Qt::Key_Tab, Qt::Key_Return},
+         "Rectangle6",
+         "negate",
+         "note"},
+        {"Tab cycles back",
+         mtDialog,
+         false,
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return},
+         "Rectangle3",
+         "confirm",
+         "note"},
+        {"Left reaches Excluir",
+         mtDialog,
+         true,
+         {Qt::Key_Left, Qt::Key_Return},
+         "Rectangle6",
+         "negate",
+         "amount"},
+        {"Right comes back",
+         mtDialog,
+         false,
+         {Qt::Key_Left, Qt::Key_Right, Qt::Key_Return},
+         "Rectangle3",
+         "confirm",
+         "note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        note->setFocus();
+        note->setText("x");
+        std::string ran;
+        auto msg = TMsg::New()
+                       ->setMessageType(c.type)
+                       ->setMessageText("Atenção")
+                       ->setBtnConfirmationText(c.type == mtDialog ? "Manter" : "")
+                       ->setBtnNegationText(c.type == mtDialog ? "Excluir" : "")
+                       ->setBtnConfirmationClick([&ran] { ran = "confirm"; })
+                       ->setBtnNegationClick([&ran] { ran = "negate"; })
+                       ->setFocusOnClose(c.focusOnAmount ? amount : nullptr);
+        TFrmMessage* frame = ShowAndWait(msg);
+        ASSERT_NE(frame, nullptr);
+        const TimerMark handOver(TMsg::kHandOverMs);
+        ASSERT_TRUE(handOver.Wait());  // the actions have arrived
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget())) << "the dialog takes the focus";
+        // Typed at the box behind, a key goes nowhere, and the next one reaches the dialog.
+        QTest::keyClick(note, Qt::Key_7);
+        EXPECT_EQ(note->text(), "x");
+        EXPECT_EQ(Front(), kMessageRoute);
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            if (i + 1 == c.keys.size()) {
+                EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.focusedBeforeLast);
+                EXPECT_TRUE(QApplication::focusWidget()->hasFocus());
+            }
+            QTest::keyClick(QApplication::focusWidget(), c.keys[i]);
+        }
+        ASSERT_TRUE(WaitFor([this] { return Front() == kHome; }));
+        EXPECT_EQ(ran, c.ran);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.focusAfter);
+        // The key that closed the dialog does not act again on its release, and the box types.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text().endsWith("5"));
+    }
 }
 
 // Message frames alive anywhere in the application.

@@ -1,5 +1,7 @@
+#include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -16,6 +18,34 @@ namespace quenbal::shell::test {
 namespace {
 
 using WaitTest = QtTest;
+
+// Keys typed while the overlay is up are dropped, not queued into the box under it; closed, the
+// box has the keyboard again.
+TEST_F(WaitTest, KeysWhileTheOverlayIsUpReachNothing) {
+    const std::shared_ptr<IWait> wait = TWait::New(0.6);
+    QWidget window;
+    window.resize(370, 570);
+    auto* screen = new TLayout(&window);
+    screen->setGeometry(0, 0, 370, 570);
+    auto* box = new QLineEdit(screen);
+    box->setObjectName("box");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClicks(box, "12");
+
+    wait->open(screen, QStringLiteral("Gerando cobrança"));
+    QTest::keyClicks(box, "34");
+    QTest::keyClick(&window, Qt::Key_5);
+    EXPECT_EQ(box->text(), "12");
+    EXPECT_FALSE(box->hasFocus()) << "no caret blinks behind the overlay";
+
+    wait->close();
+    EXPECT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, "6");
+    EXPECT_EQ(box->text(), "126");
+}
 
 TEST_F(WaitTest, OverlayCoversEachOwnerItIsOpenedOver) {
     const std::shared_ptr<IWait> wait = TWait::New(0.6);
