@@ -86,7 +86,7 @@ class TFrmCobranca : public shell::TFrmPai {
     shell::TCircle* crPerfil = nullptr;
     shell::TText* txIniciais = nullptr;
     shell::TRectangle* rcCobrancaGerar = nullptr;
-    TEditValor* edtValor = nullptr;
+    shell::TEditValor* edtValor = nullptr;
     shell::TEdit* edtMensagem = nullptr;
     shell::TRectangle* rcBtnGerar = nullptr;
     shell::TText* txRodape = nullptr;

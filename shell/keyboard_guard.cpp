@@ -10,7 +10,7 @@ namespace quenbal::shell {
 namespace {
 
 // The guards taken, oldest first: the last one of a window owns its keyboard.
-QList<TKeyboardGuard*>& Taken() {
+QList<TKeyboardGuard*>& TakenGuards() {
     static QList<TKeyboardGuard*> guards;
     return guards;
 }
@@ -86,11 +86,11 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
 TKeyboardGuard::TKeyboardGuard(QWidget* owner) : QObject(owner), owner_(owner) {}
 
 TKeyboardGuard::~TKeyboardGuard() {
-    Taken().removeAll(this);
+    TakenGuards().removeAll(this);
 }
 
 TKeyboardGuard* TKeyboardGuard::ActiveFor(const QWidget* window) {
-    const QList<TKeyboardGuard*>& guards = Taken();
+    const QList<TKeyboardGuard*>& guards = TakenGuards();
     for (auto it = guards.crbegin(); it != guards.crend(); ++it) {
         TKeyboardGuard* guard = *it;
         // A hidden owner (a dialog closed by a screen change) holds nothing back.
@@ -108,20 +108,18 @@ bool TKeyboardGuard::Owns(const QWidget* widget) const {
 void TKeyboardGuard::Take(QWidget* first) {
     first_ = first;
     if (!taken_) {
-        QWidget* focused = QApplication::focusWidget();
-        previous_ = (focused != nullptr && owner_ && focused->window() == owner_->window() && !Owns(focused))
-                        ? focused
-                        : nullptr;
+        // The window's own focus widget: it is kept while another window is active.
+        QWidget* focused = owner_ ? owner_->window()->focusWidget() : nullptr;
+        previous_ = focused != nullptr && !Owns(focused) ? focused : nullptr;
         taken_ = true;
     }
-    Taken().removeAll(this);
-    Taken().append(this);
+    TakenGuards().removeAll(this);
+    TakenGuards().append(this);
     KeyFilter::Instance().MoveToFront();
+    // Without a widget to focus (the wait overlay) the focus stays where it is, so that whatever
+    // comes next (a message, the end of the wait) finds the box the user was in; its keys are dropped.
     if (CanTakeFocus(first)) {
         first->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* focused = QApplication::focusWidget();
-               focused != nullptr && !Owns(focused) && owner_ && focused->window() == owner_->window()) {
-        focused->clearFocus();  // the overlay has nothing to focus; the caret stops blinking behind it
     }
 }
 
@@ -130,9 +128,9 @@ QWidget* TKeyboardGuard::Release(QWidget* returnTo) {
         return nullptr;
     }
     taken_ = false;
-    Taken().removeAll(this);
+    TakenGuards().removeAll(this);
     // The filter stays installed: the release of a key pressed meanwhile is still to come.
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = owner_ ? owner_->window()->focusWidget() : nullptr;
     const bool movedElsewhere = focused != nullptr && !Owns(focused) && focused != previous_.data();
     QWidget* target = CanTakeFocus(returnTo)                       ? returnTo
                       : !movedElsewhere && CanTakeFocus(previous_) ? previous_.data()

@@ -17,7 +17,7 @@ class TKeyboardGuard : public QObject {
     ~TKeyboardGuard() override;
 
     // Takes the keyboard: remembers the focused widget of the owner's window and gives the focus to
-    // `first` (a widget inside the owner), or to nothing when null (keys are then only dropped).
+    // `first` (a widget inside the owner); with none the focus stays and keys are only dropped.
     // Taking it again while taken keeps the first remembered widget.
     void Take(QWidget* first);
     // Gives the keyboard back; the focus goes to `returnTo` when it can take it, else to the widget

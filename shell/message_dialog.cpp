@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "common/json_helpers.h"
+#include "common/log.h"
 #include "shell/animation.h"
 #include "shell/colors.h"
 #include "shell/form_pai.h"
@@ -195,11 +196,10 @@ void TMsg::Show() {
         return;
     }
     window->route->Open(kMessageRoute, TRouteParams::New()->SetObj(ToParams()), etCenterToSides);
-    if (const std::shared_ptr<IRouteObject> entry = window->route->Find(kMessageRoute)) {
-        if (auto* frame = qobject_cast<TFrmMessage*>(entry->getReference())) {
-            frame->FocusOnClose = FFocusOnClose;
-            frame->FocusDefaultButton();  // shown now: the keyboard is the dialog's at once
-        }
+    // Opened, the dialog is on its way in front: the keyboard is its own at once.
+    if (auto* frame = window->lyCompleto->findChild<TFrmMessage*>(); frame != nullptr && frame->isVisible()) {
+        frame->FocusOnClose = FFocusOnClose;
+        frame->FocusDefaultButton();
     }
 
     // The actions reach the frame after its opening has finished (and cleared the previous
@@ -217,6 +217,7 @@ void TMsg::Show() {
         if (auto* frame = qobject_cast<TFrmMessage*>(active->getReference())) {
             frame->ClickConfirmation = self->FBtnConfirmationClick;
             frame->ClickNegation = self->FBtnNegationClick;
+            log::Debug("dialog buttons ready");  // a key pressed from now on runs its action
         }
     });
 }
@@ -459,7 +460,7 @@ void TFrmMessage::setParams(const json::Value& params) {
         txMessageText->setText(message);
         lyMessage->setAlign(TAlignLayout::Client);
         lyMessage->show();
-        keyboard_->Take(DefaultButton());
+        RetakeKeyboard();
         return;
     }
     const QString negation = QString::fromStdString(JsonGetString(&params, "negationCaption"));
@@ -469,7 +470,15 @@ void TFrmMessage::setParams(const json::Value& params) {
     txDialogText->setText(message);
     lyDialog->setAlign(TAlignLayout::Client);
     lyDialog->show();
-    keyboard_->Take(DefaultButton());
+    RetakeKeyboard();
+}
+
+void TFrmMessage::RetakeKeyboard() {
+    // A dialog refilled while up moves the focus to its new default button; a dialog on its way
+    // takes the keyboard once it is shown in its window (Show, FrameEnter).
+    if (keyboard_->Taken()) {
+        keyboard_->Take(DefaultButton());
+    }
 }
 
 void TFrmMessage::LayoutErrorText() {

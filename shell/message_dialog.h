@@ -168,6 +168,7 @@ class TFrmMessage : public TFrmPai {
 
   private:
     void MoveFocus(int step);
+    void RetakeKeyboard();
     void ShowIcon(int index);
     void OpenErrorPanel();
     void CloseErrorPanel();

@@ -301,6 +301,7 @@ TEST_F(Operator, ManterAndExcluirAreReachedByKeyboardAndExcluirDeletes) {
     Press("Escape");  // closing the PIX screen asks
     ASSERT_TRUE(program_->WaitFor("screen shown: APPLICATION/MESSAGE", question)) << program_->output();
     ASSERT_TRUE(program_->WaitFor("keyboard focus: Rectangle3", question)) << program_->output();  // Manter
+    ASSERT_TRUE(program_->WaitFor("dialog buttons ready", question)) << program_->output();
     const std::size_t moves = program_->mark();
     Press("Tab");
     ASSERT_TRUE(program_->WaitFor("keyboard focus: Rectangle6", moves)) << program_->output();  // Excluir

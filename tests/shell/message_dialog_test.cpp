@@ -324,6 +324,7 @@ TEST_F(MessageDialogTest, TheDialogOwnsTheKeyboardAndGivesItBack) {
         SCOPED_TRACE(c.what);
         note->setFocus();
         note->setText("x");
+        ASSERT_TRUE(note->hasFocus());
         std::string ran;
         auto msg = TMsg::New()
                        ->setMessageType(c.type)

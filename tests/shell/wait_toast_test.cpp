@@ -39,7 +39,6 @@ TEST_F(WaitTest, KeysWhileTheOverlayIsUpReachNothing) {
     QTest::keyClicks(box, "34");
     QTest::keyClick(&window, Qt::Key_5);
     EXPECT_EQ(box->text(), "12");
-    EXPECT_FALSE(box->hasFocus()) << "no caret blinks behind the overlay";
 
     wait->close();
     EXPECT_TRUE(box->hasFocus());
