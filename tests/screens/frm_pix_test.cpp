@@ -37,8 +37,9 @@ constexpr const char* kMensagem = "APPLICATION/MESSAGE";
 class Pix : public ScreensTest {
   protected:
     // Ana's charge of 12,50 made on the charge screen; the PIX screen in front with its QR code.
-    TFrmPix& Cobrar(const char* valor = "12,50") {
-        TFrmCobranca& tela = Ana();
+    TFrmPix& Cobrar(const char* valor = "12,50") { return Cobrar(Ana(), valor); }
+    // The same from a charge screen already up.
+    TFrmPix& Cobrar(TFrmCobranca& tela, const char* valor = "12,50") {
         tela.edtValor->setText(valor);
         tela.edtMensagem->setText("Pão de queijo");
         tela.rcBtnGerarClick();
@@ -340,8 +341,8 @@ class Legibility : public Pix {
             }
         };
         for (shell::TControl* element : view->findChildren<shell::TControl*>()) {
-            if (!Shown(element)) {
-                continue;
+            if (!Shown(element) || !element->isEnabled()) {
+                continue;  // a disabled button may fade: nothing can be done with it
             }
             const bool brand = element->Tag() == shell::kBrandTag;
             if (auto* text = qobject_cast<shell::TText*>(element);
@@ -383,11 +384,12 @@ TEST_F(Legibility, EveryViewReadsInTheDesignGoldAndInANavyBrandAndNamesWhatCanBe
         StartDataModule();
         LoginPanel();
         Check("login");
+        ASSERT_EQ(Front(), "LOGIN/ABERTURA");
         TFrmCobranca& tela = Ana();
         Check("cobranca");
         tela.lyEmpresaAberta->setFocus(Qt::TabFocusReason);  // a round button with its focus ring
         Check("cobranca_foco");
-        TFrmPix& pix = Cobrar();
+        TFrmPix& pix = Cobrar(tela);
         Check("pix");
         ASSERT_TRUE(server().pay(Id(pix)));
         ASSERT_TRUE(Paid(pix));
