@@ -137,19 +137,31 @@ std::optional<double> ParseDecimalBr(std::string_view text) {
     return ParseDecimal(Trim(text), ',');
 }
 
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
+namespace {
+template <class T>
+std::optional<T> ParseInteger(std::string_view text) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') {
             return std::nullopt;
         }
     }
-    std::int32_t value = 0;
+    T value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }
     return value;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+    return ParseInteger<std::int32_t>(text);
+}
+
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+    return ParseInteger<std::int64_t>(text);
 }
 
 std::optional<double> ParseDecimalPoint(std::string_view text) {

@@ -24,6 +24,8 @@ std::optional<double> ParseDecimalBr(std::string_view text);
 // Strict readings of JSON-ish text, shared by the JSON helpers and the response models.
 // A decimal integer: optional sign and digits only, within 32 bits.
 std::optional<std::int32_t> ParseInt32(std::string_view text);
+// The same for 64-bit integers (platform identifiers).
+std::optional<std::int64_t> ParseInt64(std::string_view text);
 // A decimal integer or a number with a point as decimal separator (no exponent).
 std::optional<double> ParseDecimalPoint(std::string_view text);
 // A JSON number text (fraction and exponent allowed); nothing when out of range.

@@ -53,6 +53,14 @@ std::optional<int> ParseId(std::string_view text) {
     return *value;
 }
 
+std::optional<std::int64_t> ParseChargeId(std::string_view text) {
+    auto value = ParseInt64(Trim(text));
+    if (!value || *value <= 0) {
+        return std::nullopt;
+    }
+    return *value;
+}
+
 int IntOf(const Value& object, std::string_view key) {
     return JsonGetInteger(&object, key);
 }

@@ -40,6 +40,8 @@ Answer BadBody();
 std::string Param(const ApiCall& call, const std::string& name);
 // A positive identifier, or nothing.
 std::optional<int> ParseId(std::string_view text);
+// A charge's identifier: any positive 64-bit integer.
+std::optional<std::int64_t> ParseChargeId(std::string_view text);
 int IntOf(const json::Value& object, std::string_view key);
 std::string TextOfKey(const json::Value& object, std::string_view key);
 

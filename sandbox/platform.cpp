@@ -103,7 +103,7 @@ void Platform::loadSeedLocked() {
     if (const Value* cobrancas = seed_.find("cobrancas"); cobrancas && cobrancas->isArray()) {
         for (const Value& item : cobrancas->items()) {
             Charge charge;
-            charge.idpk = IntOf(item, "fmp_idpk");
+            charge.idpk = ParseChargeId(TextOfKey(item, "fmp_idpk")).value_or(0);
             if (charge.idpk <= 0) {
                 continue;
             }
@@ -217,6 +217,9 @@ bool Platform::setPassword(const std::string& email, const std::string& senha) {
     for (Value& user : collection("usuarios").items()) {
         if (EqualsIgnoreCaseAscii(TextOfKey(user, "usu_email"), email)) {
             JsonSetString(&user, "senha", senha);
+            // As on the web: a new password ends the user's sessions.
+            const int usuario = IntOf(user, "usu_idpk");
+            std::erase_if(tokens_, [usuario](const auto& entry) { return entry.second.usuario == usuario; });
             return true;
         }
     }
@@ -293,7 +296,7 @@ std::optional<Answer> Platform::requireCharge(const ApiCall& call, int usuario, 
     if (auto refused = requireEmpresa(call, usuario, empresa)) {
         return refused;
     }
-    auto idpk = ParseId(id);
+    auto idpk = ParseChargeId(id);
     charge = idpk ? findCharge(*idpk) : nullptr;
     if (!charge || charge->empresa != empresa) {
         charge = nullptr;
@@ -622,7 +625,7 @@ Answer Platform::usuarios(const ApiCall& call, int usuario) {
 // ---------------------------------------------------------------------------------------------
 // PIX charges
 
-Platform::Charge* Platform::findCharge(int idpk) {
+Platform::Charge* Platform::findCharge(std::int64_t idpk) {
     for (Charge& charge : charges_) {
         if (charge.idpk == idpk) {
             return &charge;
@@ -827,7 +830,7 @@ Answer Platform::pixRead(const ApiCall& call, int usuario, const std::string& id
     if (!id.empty()) {
         // One charge; one that does not exist (or was cancelled) gives an empty list.
         Value registros = Value::Array();
-        if (auto idpk = ParseId(id)) {
+        if (auto idpk = ParseChargeId(id)) {
             if (Charge* charge = findCharge(*idpk); charge && charge->empresa == empresa) {
                 registros.push(chargeRecordLocked(*charge));
             }
@@ -903,7 +906,7 @@ Answer Platform::pixCancel(const ApiCall& call, int usuario, const std::string& 
     if (charge->status == "Devolvido") {
         return Erro(400, "Não é possível cancelar uma cobrança devolvida.");
     }
-    const int gone = charge->idpk;
+    const std::int64_t gone = charge->idpk;
     charges_.erase(charges_.begin() + (charge - charges_.data()));
     std::erase_if(autopay_, [&](const auto& due) { return due.second == gone; });
     Value answer = Value::Object();
@@ -1074,7 +1077,7 @@ bool Platform::payLocked(Charge& charge, const Value* payer, std::string* error)
     return true;
 }
 
-bool Platform::pay(int idpk, const Value* payer, std::string* error) {
+bool Platform::pay(std::int64_t idpk, const Value* payer, std::string* error) {
     std::lock_guard lock(mutex_);
     Charge* charge = findCharge(idpk);
     if (!charge) {
@@ -1086,7 +1089,7 @@ bool Platform::pay(int idpk, const Value* payer, std::string* error) {
     return payLocked(*charge, payer, error);
 }
 
-bool Platform::refund(int idpk, std::string* error) {
+bool Platform::refund(std::int64_t idpk, std::string* error) {
     std::lock_guard lock(mutex_);
     Charge* charge = findCharge(idpk);
     if (!charge) {
@@ -1111,6 +1114,20 @@ bool Platform::refundLocked(Charge& charge, std::string* error) {
     return true;
 }
 
+bool Platform::setNextChargeId(std::int64_t idpk) {
+    std::lock_guard lock(mutex_);
+    for (const Charge& charge : charges_) {
+        if (charge.idpk >= idpk) {
+            return false;
+        }
+    }
+    if (idpk <= 0) {
+        return false;
+    }
+    nextCharge_ = idpk;
+    return true;
+}
+
 void Platform::setAutopaySeconds(int seconds) {
     std::lock_guard lock(mutex_);
     autopaySeconds_ = seconds;
@@ -1119,13 +1136,13 @@ void Platform::setAutopaySeconds(int seconds) {
 void Platform::payDue() {
     std::lock_guard lock(mutex_);
     const auto now = Clock::monotonic();
-    std::vector<int> due;
+    std::vector<std::int64_t> due;
     for (const auto& [at, idpk] : autopay_) {
         if (at <= now) {
             due.push_back(idpk);
         }
     }
-    for (int idpk : due) {
+    for (std::int64_t idpk : due) {
         if (Charge* charge = findCharge(idpk)) {
             payLocked(*charge, nullptr, nullptr);
         }
@@ -1133,7 +1150,7 @@ void Platform::payDue() {
     std::erase_if(autopay_, [&](const auto& entry) { return entry.first <= now; });
 }
 
-std::string Platform::qrPng(int idpk) {
+std::string Platform::qrPng(std::int64_t idpk) {
     std::lock_guard lock(mutex_);
     Charge* charge = findCharge(idpk);
     if (!charge) {
@@ -1146,7 +1163,7 @@ std::string Platform::qrPng(int idpk) {
     return charge->png;
 }
 
-std::optional<Value> Platform::chargeRecord(int idpk) {
+std::optional<Value> Platform::chargeRecord(std::int64_t idpk) {
     std::lock_guard lock(mutex_);
     Charge* charge = findCharge(idpk);
     if (!charge) {
@@ -1180,7 +1197,7 @@ ChargeSummary Platform::summaryLocked(Charge& charge) {
     return s;
 }
 
-std::optional<ChargeSummary> Platform::chargeSummary(int idpk) {
+std::optional<ChargeSummary> Platform::chargeSummary(std::int64_t idpk) {
     std::lock_guard lock(mutex_);
     Charge* charge = findCharge(idpk);
     if (!charge) {

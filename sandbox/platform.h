@@ -21,7 +21,7 @@ namespace quenbal::sandbox {
 
 // What the payer page lists about one charge.
 struct ChargeSummary {
-    int idpk = 0;
+    std::int64_t idpk = 0;
     std::string empresa;
     std::string conta;
     std::string usuario;
@@ -50,34 +50,38 @@ class Platform {
 
     // Payer simulation. `payer` may override any fmp_pagador_* member of the generated payment.
     // False, with the reason in `error`, when the charge does not exist or is not waiting.
-    bool pay(int idpk, const json::Value* payer, std::string* error);
-    bool refund(int idpk, std::string* error);
+    bool pay(std::int64_t idpk, const json::Value* payer, std::string* error);
+    bool refund(std::int64_t idpk, std::string* error);
 
     // Every charge created from now on is paid `seconds` after creation (0: at once; negative: off).
     void setAutopaySeconds(int seconds);
     // Pays the charges whose automatic payment is due; called by the server's timer.
     void payDue();
 
+    // The identifier the next charge gets (identifiers beyond 32 bits exist on the platform);
+    // false when it is not above every identifier in use.
+    bool setNextChargeId(std::int64_t idpk);
+
     void setTokenLifetimeMinutes(int minutes);
     // Makes every token issued so far expired.
     void expireTokens();
     // A valid token for the user with this e-mail, as a login would give; empty when unknown.
     std::string issueToken(const std::string& email);
-    // Gives the seed user with this e-mail another password until the next reset; false when
-    // there is no such user.
+    // Gives the seed user with this e-mail another password until the next reset and ends the
+    // user's sessions (their tokens are refused from then on); false when there is no such user.
     bool setPassword(const std::string& email, const std::string& senha);
 
     // PNG of the charge's QR code; empty when the charge does not exist.
-    std::string qrPng(int idpk);
+    std::string qrPng(std::int64_t idpk);
     // The full query record of a charge, as GET answers it.
-    std::optional<json::Value> chargeRecord(int idpk);
-    std::optional<ChargeSummary> chargeSummary(int idpk);
+    std::optional<json::Value> chargeRecord(std::int64_t idpk);
+    std::optional<ChargeSummary> chargeSummary(std::int64_t idpk);
     // Newest first.
     std::vector<ChargeSummary> chargeSummaries();
 
   private:
     struct Charge {
-        int idpk = 0;
+        std::int64_t idpk = 0;
         int empresa = 0;
         std::string filial = "0";
         int conta = 0;
@@ -140,7 +144,7 @@ class Platform {
     json::Value linkRecord(const json::Value& link, bool forLogin) const;
     std::string completeUrl(const std::string& value) const;
 
-    Charge* findCharge(int idpk);
+    Charge* findCharge(std::int64_t idpk);
     void ensureHash(Charge& charge);
     json::Value chargeRecordLocked(Charge& charge);
     ChargeSummary summaryLocked(Charge& charge);
@@ -156,11 +160,11 @@ class Platform {
     json::Value seed_;  // the file as read
     json::Value data_;  // the live copy
     std::vector<Charge> charges_;
-    int nextCharge_ = 1;
+    std::int64_t nextCharge_ = 1;
     std::map<std::string, Token> tokens_;
     int tokenLifetimeMinutes_ = 60;
     int autopaySeconds_ = -1;
-    std::vector<std::pair<std::chrono::steady_clock::time_point, int>> autopay_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::int64_t>> autopay_;
     std::mt19937_64 random_;
 };
 

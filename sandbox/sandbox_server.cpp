@@ -76,6 +76,15 @@ std::optional<FaultKind> FaultKindFromText(std::string_view text) {
     if (text == "401") {
         return FaultKind::Unauthorized;
     }
+    if (text == "empty") {
+        return FaultKind::Empty;
+    }
+    if (text == "refuse") {
+        return FaultKind::Refused;
+    }
+    if (text == "lost") {
+        return FaultKind::Lost;
+    }
     return std::nullopt;
 }
 
@@ -302,6 +311,23 @@ struct SandboxServer::Impl {
                             res, 401,
                             Envelope("erro", "Acesso não autorizado: token ausente, inválido ou expirado."));
                         return;
+                    case FaultKind::Empty: {
+                        Value body = Envelope("sucesso");
+                        body.add("registros", Value::Array());
+                        body.add("total_registros", 0);
+                        SendJson(res, 200, body);
+                        return;
+                    }
+                    case FaultKind::Refused:
+                        SendJson(
+                            res, 400,
+                            Envelope("erro", fault->message.empty() ? "Operação recusada pela plataforma."
+                                                                    : fault->message));
+                        return;
+                    case FaultKind::Lost:
+                        serve(req, res);
+                        DropConnection(req.local_port, req.remote_port);
+                        return;
                 }
             }
             serve(req, res);
@@ -343,7 +369,7 @@ struct SandboxServer::Impl {
         if (path.rfind("/qrcode/", 0) == 0 && req.method == "GET") {
             std::string name = path.substr(8);
             auto id = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0
-                          ? ParseInt32(name.substr(0, name.size() - 4))
+                          ? ParseChargeId(name.substr(0, name.size() - 4))
                           : std::nullopt;
             const std::string png = id ? platform.qrPng(*id) : std::string();
             if (png.empty()) {
@@ -354,7 +380,7 @@ struct SandboxServer::Impl {
             return;
         }
         if (path.rfind("/cobranca/", 0) == 0 && req.method == "GET") {
-            auto id = ParseInt32(path.substr(10));
+            auto id = ParseChargeId(path.substr(10));
             auto summary = id ? platform.chargeSummary(*id) : std::nullopt;
             if (!summary) {
                 notFound(res);
@@ -505,7 +531,7 @@ struct SandboxServer::Impl {
         if (req.method == "POST" &&
             (path.rfind("/sandbox/pay/", 0) == 0 || path.rfind("/sandbox/refund/", 0) == 0)) {
             const bool paying = path.rfind("/sandbox/pay/", 0) == 0;
-            auto id = ParseInt32(path.substr(paying ? 13 : 16));
+            auto id = ParseChargeId(path.substr(paying ? 13 : 16));
             std::optional<Value> payer;
             if (!form && !Trim(req.body).empty()) {
                 payer = json::Parse(req.body);
@@ -578,6 +604,29 @@ struct SandboxServer::Impl {
             SendJson(res, 200, Envelope("sucesso"));
             return;
         }
+        if (path == "/sandbox/next-charge-id" && req.method == "POST") {
+            auto body = json::Parse(req.body);
+            const auto id = body ? ParseChargeId(JsonGetString(&*body, "fmp_idpk")) : std::nullopt;
+            if (!id || !platform.setNextChargeId(*id)) {
+                SendJson(
+                    res, 400,
+                    Envelope("erro", "Informe \"fmp_idpk\": um número acima de toda cobrança existente."));
+                return;
+            }
+            SendJson(res, 200, Envelope("sucesso"));
+            return;
+        }
+        if (path == "/sandbox/set-password" && req.method == "POST") {
+            auto body = json::Parse(req.body);
+            const std::string email = body ? JsonGetString(&*body, "email") : std::string();
+            const std::string senha = body ? JsonGetString(&*body, "senha") : std::string();
+            if (senha.empty() || !platform.setPassword(email, senha)) {
+                SendJson(res, 400, Envelope("erro", "Informe \"email\" de um usuário e a nova \"senha\"."));
+                return;
+            }
+            SendJson(res, 200, Envelope("sucesso"));
+            return;
+        }
         if (path == "/sandbox/expire-tokens" && req.method == "POST") {
             platform.expireTokens();
             SendJson(res, 200, Envelope("sucesso"));
@@ -630,11 +679,13 @@ struct SandboxServer::Impl {
                 SendJson(res, 400,
                          Envelope("erro",
                                   "Falha inválida: \"match\" (prefixo de caminho) e \"kind\" "
-                                  "(timeout, close, 500, malformed, 401) são obrigatórios."));
+                                  "(timeout, close, 500, malformed, 401, empty, refuse, lost) são "
+                                  "obrigatórios."));
                 return;
             }
             fault.kind = *kind;
             fault.method = JsonGetString(&item, "method");
+            fault.message = JsonGetString(&item, "message");
             if (item.find("count")) {
                 fault.count = JsonGetInteger(&item, "count");
             }
@@ -759,15 +810,15 @@ void SandboxServer::clearRequests() {
     impl_->recorded.clear();
 }
 
-bool SandboxServer::pay(int idpk, const Value* payer, std::string* error) {
+bool SandboxServer::pay(std::int64_t idpk, const Value* payer, std::string* error) {
     return impl_->platform.pay(idpk, payer, error);
 }
 
-bool SandboxServer::refund(int idpk, std::string* error) {
+bool SandboxServer::refund(std::int64_t idpk, std::string* error) {
     return impl_->platform.refund(idpk, error);
 }
 
-std::optional<Value> SandboxServer::charge(int idpk) const {
+std::optional<Value> SandboxServer::charge(std::int64_t idpk) const {
     return impl_->platform.chargeRecord(idpk);
 }
 
@@ -802,6 +853,10 @@ bool SandboxServer::publishUpdate(int versionNumber, Value record, const std::fi
 
 void SandboxServer::setTokenLifetimeMinutes(int minutes) {
     impl_->platform.setTokenLifetimeMinutes(minutes);
+}
+
+bool SandboxServer::setNextChargeId(std::int64_t idpk) {
+    return impl_->platform.setNextChargeId(idpk);
 }
 
 void SandboxServer::expireTokens() {

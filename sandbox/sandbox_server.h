@@ -4,6 +4,7 @@
 // A development and test tool; the program never links it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -50,6 +51,9 @@ enum class FaultKind {
     ServerError,   // HTTP 500 with an error envelope
     Malformed,     // HTTP 200 whose body is not JSON
     Unauthorized,  // HTTP 401 "Unauthorized"
+    Empty,         // HTTP 200 "sucesso" with no records, the request not carried out
+    Refused,       // HTTP 400 "erro" with `message`, the request not carried out
+    Lost,          // carried out, then the connection dropped: the answer never arrives
 };
 
 struct Fault {
@@ -58,9 +62,10 @@ struct Fault {
     int count = 1;           // how many requests it hits; negative: every one until reset
     FaultKind kind = FaultKind::ServerError;
     int delayMs = 30000;  // for Timeout
+    std::string message;  // for Refused; empty: a generic refusal
 };
 
-// "timeout", "close", "500", "malformed", "401".
+// "timeout", "close", "500", "malformed", "401", "empty", "refuse", "lost".
 std::optional<FaultKind> FaultKindFromText(std::string_view text);
 
 class SandboxServer {
@@ -83,10 +88,10 @@ class SandboxServer {
     void clearRequests();
 
     // Payer simulation; false with the reason in `error` when the charge cannot be paid/refunded.
-    bool pay(int idpk, const json::Value* payer = nullptr, std::string* error = nullptr);
-    bool refund(int idpk, std::string* error = nullptr);
+    bool pay(std::int64_t idpk, const json::Value* payer = nullptr, std::string* error = nullptr);
+    bool refund(std::int64_t idpk, std::string* error = nullptr);
     // The charge's full query record, or nothing.
-    std::optional<json::Value> charge(int idpk) const;
+    std::optional<json::Value> charge(std::int64_t idpk) const;
 
     void addFault(Fault fault);
     void clearFaults();
@@ -101,6 +106,9 @@ class SandboxServer {
     // file cannot be read.
     bool publishUpdate(int versionNumber, json::Value record, const std::filesystem::path& file,
                        std::string* error = nullptr);
+
+    // The identifier the next charge gets; false when it is not above every one in use.
+    bool setNextChargeId(std::int64_t idpk);
 
     void setTokenLifetimeMinutes(int minutes);
     void expireTokens();

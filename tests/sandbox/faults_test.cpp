@@ -77,6 +77,79 @@ TEST_F(FaultsTest, ControlRoutesConfigureFaults) {
     }
 }
 
+// The charge faults the program's life-cycle tests need: each one leaves the platform's state as the
+// case says, whatever the client was told.
+TEST_F(FaultsTest, ChargeFaultsTellTheClientOneThingAndLeaveThePlatformAsItWas) {
+    const std::string token = login();
+    const std::string pix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+    struct Case {
+        const char* method;
+        FaultKind kind;
+        bool answered;
+        int status;
+        const char* statusText;  // the answer's "status"
+        bool chargeStays;        // the charge the request named is still there afterwards
+    } cases[] = {
+        {"GET", FaultKind::Empty, true, 200, "sucesso", true},
+        {"DELETE", FaultKind::Refused, true, 400, "erro", true},
+        {"DELETE", FaultKind::Lost, false, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        const int id = createCharge(token);
+        const std::string one = pix + "/" + std::to_string(id) + "?empresa_idpk=2&filial_idpk=0";
+        Fault fault{pix, c.method, 1, c.kind};
+        fault.message = "Cobrança em processamento.";
+        server_->addFault(fault);
+        Reply broken = std::string(c.method) == "GET" ? get(one, token) : del(one, token);
+        EXPECT_EQ(broken.answered, c.answered) << c.method;
+        EXPECT_EQ(broken.status, c.status) << broken.body;
+        EXPECT_EQ(broken.text("status"), c.statusText) << broken.body;
+        if (c.kind == FaultKind::Empty) {
+            EXPECT_TRUE(broken.json.find("registros")->items().empty()) << broken.body;
+        }
+        if (c.kind == FaultKind::Refused) {
+            EXPECT_EQ(broken.text("mensagem"), "Cobrança em processamento.");
+        }
+        EXPECT_EQ(server_->charge(id).has_value(), c.chargeStays) << c.method;
+    }
+    // A creation whose answer is lost was registered all the same.
+    server_->addFault(Fault{pix, "POST", 1, FaultKind::Lost});
+    Reply lost =
+        post(pix + "?empresa_idpk=2&filial_idpk=0",
+             R"({"registros":[{"fmp_financeiro_conta_idpk2":"202","fmp_valor":3.33,"fmp_descricao":"x"}]})",
+             token);
+    EXPECT_FALSE(lost.answered);
+    bool found = false;
+    for (int id = 1; id < 200; ++id) {
+        const auto record = server_->charge(id);
+        found = found || (record && JsonGetString(&*record, "fmp_descricao") == "x");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(FaultsTest, ControlRoutesStartIdsPastThirtyTwoBitsAndChangePasswords) {
+    const std::string token = login();
+    EXPECT_EQ(post("/sandbox/next-charge-id", R"({"fmp_idpk": 1})").status, 400) << "ids already in use";
+    ASSERT_EQ(post("/sandbox/next-charge-id", R"({"fmp_idpk": 3000000001})").text("status"), "sucesso");
+    Reply created = post("/api/v1/FinanceiroMovimento/PixInstantaneo?empresa_idpk=2&filial_idpk=0",
+                         R"({"registros":[{"fmp_financeiro_conta_idpk2":"202","fmp_valor":1.5}]})", token);
+    EXPECT_EQ(created.text("registros[0].fmp_idpk"), "3000000001") << created.body;
+    Reply read = get("/api/v1/FinanceiroMovimento/PixInstantaneo/3000000001?empresa_idpk=2", token);
+    EXPECT_EQ(read.text("registros[0].fmp_idpk"), "3000000001") << read.body;
+    EXPECT_EQ(post("/sandbox/pay/3000000001", "").text("status"), "sucesso");
+
+    ASSERT_EQ(
+        post("/sandbox/set-password", std::string(R"({"email":")") + kCarlos + R"(","senha":"Nova@456"})")
+            .text("status"),
+        "sucesso");
+    EXPECT_EQ(get(kAccounts, token).status, 401) << "a new password ends the user's sessions";
+    EXPECT_EQ(post("/api/v1/Login/Logar",
+                   std::string(R"({"email":")") + kCarlos + R"(","senha":")" + kSenha + R"("})")
+                  .text("status"),
+              "erro");
+    EXPECT_EQ(post("/sandbox/set-password", R"({"email":"ninguem@x.com","senha":"a"})").status, 400);
+}
+
 TEST_F(FaultsTest, RecordsEveryPlatformRequestInOrderButNoControlRoute) {
     const std::string token = login();
     server_->clearRequests();
