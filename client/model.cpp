@@ -153,6 +153,9 @@ class Reader final : public quenbal::json::sax::Handler {
             case TKind::Integer:
                 *reinterpret_cast<std::int32_t*>(member) = quenbal::json::IntegerOf(token, text);
                 break;
+            case TKind::BigInteger:
+                *reinterpret_cast<std::int64_t*>(member) = quenbal::json::BigIntegerOf(token, text);
+                break;
             case TKind::Real:
                 *reinterpret_cast<double*>(member) = quenbal::json::RealOf(token, text);
                 break;
@@ -202,6 +205,9 @@ void Reset(const TClassInfo& info, char* record) noexcept {
         switch (field.Kind) {
             case TKind::Integer:
                 *reinterpret_cast<std::int32_t*>(member) = 0;
+                break;
+            case TKind::BigInteger:
+                *reinterpret_cast<std::int64_t*>(member) = 0;
                 break;
             case TKind::Real:
                 *reinterpret_cast<double*>(member) = 0.0;

@@ -28,11 +28,12 @@ class Value;
 namespace talvenor::model {
 
 enum class TKind : std::uint8_t {
-    Integer,  // std::int32_t, 0 by default
-    Real,     // double, 0.0 by default
-    Text,     // std::string, empty by default
-    Object,   // a child record, held by value
-    List,     // std::vector of child records
+    Integer,     // std::int32_t, 0 by default
+    BigInteger,  // std::int64_t, 0 by default (identifiers)
+    Real,        // double, 0.0 by default
+    Text,        // std::string, empty by default
+    Object,      // a child record, held by value
+    List,        // std::vector of child records
 };
 
 struct TClassInfo;

@@ -17,6 +17,18 @@ std::int32_t IntegerOf(Token token, std::string_view text) {
     }
 }
 
+std::int64_t BigIntegerOf(Token token, std::string_view text) {
+    switch (token) {
+        case Token::Boolean:
+            return text == "true" ? 1 : 0;
+        case Token::Number:
+        case Token::String:
+            return ParseInt64(text).value_or(0);
+        default:
+            return 0;
+    }
+}
+
 double RealOf(Token token, std::string_view text) {
     switch (token) {
         case Token::Boolean:

@@ -16,6 +16,8 @@ class Value;
 enum class Token { Null, Boolean, Number, String, Container };
 
 std::int32_t IntegerOf(Token token, std::string_view text);
+// The same within 64 bits.
+std::int64_t BigIntegerOf(Token token, std::string_view text);
 double RealOf(Token token, std::string_view text);
 std::string TextOf(Token token, std::string_view text);
 

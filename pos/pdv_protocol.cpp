@@ -138,7 +138,7 @@ json::Value ErrorReturn(std::string_view mensagem) {
 json::Value PaidReturn(const talvenor::response::financeiroMovimentoPixInstantaneo::get::TRegistros& record) {
     const auto& p = record.Pagamento;
     json::Value pix = json::Value::Object();
-    pix.add("fmp_idpk", static_cast<int>(record.Fmp_idpk));
+    pix.add("fmp_idpk", record.Fmp_idpk);
     pix.add("fmp_status", "Liquidado");
     pix.add("fmp_pagador_nome", p.Fmp_pagador_nome);
     pix.add("fmp_pagador_banco", p.Fmp_pagador_banco);

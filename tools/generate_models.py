@@ -16,8 +16,8 @@ import os
 import re
 import sys
 
-KINDS = {"I": "std::int32_t", "R": "double", "T": "std::string"}
-KIND_ENUM = {"I": "Integer", "R": "Real", "T": "Text", "O": "Object", "L": "List"}
+KINDS = {"I": "std::int32_t", "B": "std::int64_t", "R": "double", "T": "std::string"}
+KIND_ENUM = {"I": "Integer", "B": "BigInteger", "R": "Real", "T": "Text", "O": "Object", "L": "List"}
 MAX_FIELDS = 128  # the reader's per-object bitset of keys seen
 PREFIXES = ("talvenor.response.", "talvenor.api.")
 CPP_KEYWORDS = {
@@ -42,7 +42,7 @@ class DefinitionError(Exception):
 class Field:
     def __init__(self, key, kind, child):
         self.key = key
-        self.kind = kind  # I, R, T, O or L
+        self.kind = kind  # I, B, R, T, O or L
         self.child = child  # class name for O and L
         self.member = key[0].upper() + key[1:]
 
@@ -101,7 +101,7 @@ def snake_case(dotted):
     return "_".join(words)
 
 
-FIELD_RE = re.compile(r"^([a-z][A-Za-z0-9_]*):(?:([IRT])|([OL])\((T[A-Za-z0-9_]*)\))$")
+FIELD_RE = re.compile(r"^([a-z][A-Za-z0-9_]*):(?:([IBRT])|([OL])\((T[A-Za-z0-9_]*)\))$")
 IDENT_RE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
 
@@ -177,7 +177,7 @@ def member_type(field):
 
 
 def default_initializer(field):
-    return {"I": " = 0", "R": " = 0.0"}.get(field.kind, "")
+    return {"I": " = 0", "B": " = 0", "R": " = 0.0"}.get(field.kind, "")
 
 
 def render_header(model):
@@ -253,7 +253,7 @@ def render_checks(models):
                     out.append(f'    if (c.List("{field.key}", o.{field.member}.size())) {{\n'
                                f"        CheckEveryKey(o.{field.member}.front(), c);\n        c.Leave();\n    }}\n")
                 else:
-                    method = {"I": "Integer", "R": "Real", "T": "Text"}[field.kind]
+                    method = {"I": "Integer", "B": "BigInteger", "R": "Real", "T": "Text"}[field.kind]
                     out.append(f'    c.{method}("{field.key}", o.{field.member});\n')
             out.append("}\n")
     out.append("\nconst ModelCase kEveryModel[] = {\n")

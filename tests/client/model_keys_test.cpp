@@ -25,6 +25,10 @@ std::int32_t IntegerFor(std::string_view key) {
     }
     return static_cast<std::int32_t>(hash % 1000000u) + 1;
 }
+// Past 32 bits, as the platform's identifiers may be.
+std::int64_t BigIntegerFor(std::string_view key) {
+    return 3000000000LL + IntegerFor(key);
+}
 double RealFor(std::string_view key) {
     return IntegerFor(key) + 0.25;
 }
@@ -41,6 +45,9 @@ Value Synthetic(const TClassInfo& info, bool reversed) {
         switch (field.Kind) {
             case TKind::Integer:
                 record.add(key, Value(IntegerFor(key)));
+                break;
+            case TKind::BigInteger:
+                record.add(key, Value(BigIntegerFor(key)));
                 break;
             case TKind::Real:
                 record.add(key, Value(RealFor(key)));
@@ -75,6 +82,7 @@ std::size_t ScalarCount(const TClassInfo& info) {
 class KeyChecker {
   public:
     void Integer(std::string_view key, std::int32_t value) { Expect(key, value == IntegerFor(key)); }
+    void BigInteger(std::string_view key, std::int64_t value) { Expect(key, value == BigIntegerFor(key)); }
     void Real(std::string_view key, double value) { Expect(key, value == RealFor(key)); }
     void Text(std::string_view key, const std::string& value) { Expect(key, value == TextFor(key)); }
     void Enter(std::string_view key) { path_.emplace_back(key); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/response/financeiro_movimento_pix_instantaneo_get.h"
+#include "client/response/financeiro_movimento_pix_instantaneo_post.h"
 #include "client/response/login_logar.h"
 #include "client/response/login_renovar.h"
 #include "client/response_wrapper.h"
@@ -298,6 +299,41 @@ TEST(ResponseWrapper, CopiesTheAnswerAndReadsItsBody) {
     EXPECT_EQ(asBase->GetResponseData(), R"({"status":"sucesso"})");
 
     EXPECT_EQ(api::TResponseLogar::New(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+namespace pixpost = talvenor::response::financeiroMovimentoPixInstantaneo::post;
+
+// The platform numbers charges past 2^31: the identifier a creation or a read brings must be the
+// charge's own, never 0 or a wrapped value that names another charge.
+TEST(ModelIdentifiers, ChargeIdentifiersKeepEverySixtyFourBitValue) {
+    const struct {
+        const char* written;
+        std::int64_t expected;
+    } cases[] = {
+        {"3000000001", 3000000001LL},
+        {"\"3000000001\"", 3000000001LL},
+        {"9007199254740993", 9007199254740993LL},
+        {"2147483647", 2147483647LL},
+        {"99999999999999999999", 0},  // beyond 64 bits: no identifier, not a wrapped one
+    };
+    for (const auto& c : cases) {
+        const std::string body = std::string(R"({"status":"sucesso","registros":[{"fmp_idpk":)") + c.written +
+                                 R"(,"fmp_empresa_idpk":)" + c.written + "}]}";
+        for (const auto& read : BothWays<pix::TResponseClassFinanceiroMovimentoPixInstantaneoGet>(body)) {
+            ASSERT_EQ(read.Registros.size(), 1u);
+            EXPECT_EQ(read.Registros[0].Fmp_idpk, c.expected) << c.written;
+            EXPECT_EQ(read.Registros[0].Fmp_empresa_idpk, c.expected) << c.written;
+        }
+        for (const auto& created :
+             BothWays<pixpost::TResponseClassFinanceiroMovimentoPixInstantaneoPost>(body)) {
+            ASSERT_EQ(created.Registros.size(), 1u);
+            EXPECT_EQ(created.Registros[0].Fmp_idpk, c.expected) << c.written;
+        }
+    }
 }
 
 }  // namespace
