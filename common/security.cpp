@@ -48,29 +48,26 @@ std::string MapAll(std::u32string_view text) {
     return utf8::Encode(out);
 }
 
-bool HasPrefix(std::u32string_view text) {
-    if (text.size() < kPrefix.size()) {
+bool Wrapped(std::u32string_view text) {
+    if (text.size() < kPrefix.size() + kSuffix.size()) {
         return false;
     }
-    return EqualsIgnoreCaseAscii(utf8::Encode(text.substr(0, kPrefix.size())), kPrefix);
+    return EqualsIgnoreCaseAscii(utf8::Encode(text.substr(0, kPrefix.size())), kPrefix) &&
+           EqualsIgnoreCaseAscii(utf8::Encode(text.substr(text.size() - kSuffix.size())), kSuffix);
 }
 
 }  // namespace
 
 std::string ScrambleText(std::string_view text) {
-    const std::u32string chars = utf8::Decode(text);
-    if (HasPrefix(chars)) {
-        return std::string(text);
-    }
-    return std::string(kPrefix) + MapAll(chars) + std::string(kSuffix);
+    return std::string(kPrefix) + MapAll(utf8::Decode(text)) + std::string(kSuffix);
 }
 
 std::string UnscrambleText(std::string_view text) {
     const std::u32string chars = utf8::Decode(text);
-    if (!HasPrefix(chars)) {
+    if (!Wrapped(chars)) {
         return std::string(text);
     }
-    const std::size_t inner = chars.size() >= 6 ? chars.size() - 6 : 0;
+    const std::size_t inner = chars.size() - kPrefix.size() - kSuffix.size();
     return MapAll(std::u32string_view(chars).substr(kPrefix.size(), inner));
 }
 

@@ -7,9 +7,12 @@
 
 namespace quenbal {
 
-// Already scrambled text (it starts with the marker, in any case) comes back unchanged.
+// Every text is wrapped in the markers, also one that itself begins with them, so the stored form
+// always says what it is and every password comes back whole.
 std::string ScrambleText(std::string_view text);
-// Text without the marker comes back unchanged, so values stored in plain pass through.
+// Text wrapped in both markers (in any case) is unscrambled. Anything else is a value stored in
+// plain and comes back unchanged: earlier versions stored as typed a password that began with the
+// first marker, and such a value does not end with the second one.
 std::string UnscrambleText(std::string_view text);
 
 }  // namespace quenbal

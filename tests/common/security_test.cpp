@@ -41,13 +41,21 @@ TEST(Scrambler, StoredValuesOfEarlierVersionsStillReadBack) {
     }
 }
 
-TEST(Scrambler, MarkersDecideWhatIsAlreadyScrambled) {
+// The stored form is unambiguous: a password that itself begins (or ends) with a marker is scrambled
+// like any other and comes back whole; values stored in plain by earlier versions read as they are.
+TEST(Scrambler, MarkersDecideWhatIsScrambled) {
     const std::string once = ScrambleText("Segredo1");
-    EXPECT_EQ(ScrambleText(once), once);
-    EXPECT_EQ(UnscrambleText("plain text"), "plain text");
-    EXPECT_EQ(UnscrambleText("qbx"), "");
     EXPECT_EQ(UnscrambleText("QBX" + once.substr(3)), "Segredo1");
-    EXPECT_EQ(ScrambleText("QbXanything"), "QbXanything");
+    for (const char* password :
+         {"qbxSegredo", "QbXanything", "qbx", "qbxkzq", "senhakzq", "qbxÀkzq", once.c_str()}) {
+        const std::string stored = ScrambleText(password);
+        EXPECT_NE(stored, password) << password;
+        EXPECT_EQ(UnscrambleText(stored), password) << password;
+    }
+    // Stored in plain: no markers, or only the first one (earlier versions kept such a password as typed).
+    for (const char* plain : {"plain text", "qbx", "qbxSegredo", "QbX-1"}) {
+        EXPECT_EQ(UnscrambleText(plain), plain) << plain;
+    }
 }
 
 }  // namespace
