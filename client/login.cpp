@@ -26,6 +26,25 @@ quenbal::DateTime ReadExpiry(const Value* answer) {
 bool Before(const quenbal::DateTime& expiry) {
     return !expiry.isNull() && quenbal::Clock::localNow() < expiry;
 }
+
+// A login answer the platform gave as a refusal: its JSON with a "status" other than "sucesso",
+// under an HTTP status below 500. Anything else (no answer, a server error, a proxy's page) says
+// nothing about the user and password.
+TRelogin Classificar(const std::shared_ptr<IResponseLogar>& answer, bool comToken) {
+    if (!answer) {
+        return TRelogin::SemResposta;
+    }
+    if (answer->Obj().Status == "sucesso" && comToken) {
+        return TRelogin::Aceito;
+    }
+    const THttpResponse* http = answer->GetResponse();
+    const auto parsed = quenbal::json::Parse(answer->GetResponseData());
+    if ((http != nullptr && http->StatusCode >= 500) || !parsed || !parsed->isObject() ||
+        !parsed->find("status")) {
+        return TRelogin::SemResposta;
+    }
+    return TRelogin::Recusado;
+}
 }  // namespace
 
 // ---- TLogarParams ----
@@ -261,6 +280,9 @@ std::shared_ptr<IResponseLogar> TTalvenorLogin::Logar(const ILogarParamsPtr& par
         FTokenExpiration = {};
         FEmail.clear();
         FSenha.clear();
+        FSessaoEmail.clear();
+        FSessaoSenha.clear();
+        FSessaoExpirada = false;
     }
     CarregarCache(params->getEmail(), params->getSenha());
     if (!Token().empty() && Before(TokenExpiration())) {
@@ -268,9 +290,17 @@ std::shared_ptr<IResponseLogar> TTalvenorLogin::Logar(const ILogarParamsPtr& par
         if (!cached) {
             return nullptr;
         }
+        GuardarSessao(params->getEmail(), params->getSenha());
         return TResponseLogar::New(TResponse::New(std::nullopt, quenbal::json::WriteCompact(*cached)));
     }
+    auto result = LogarServidor(params);
+    if (!Token().empty()) {
+        GuardarSessao(params->getEmail(), params->getSenha());
+    }
+    return result;
+}
 
+std::shared_ptr<IResponseLogar> TTalvenorLogin::LogarServidor(const ILogarParamsPtr& params) {
     std::shared_ptr<IResponseLogar> result;
     try {
         const Value body = params->toJson();
@@ -296,7 +326,123 @@ std::shared_ptr<IResponseLogar> TTalvenorLogin::Logar(const ILogarParamsPtr& par
     return result;
 }
 
+void TTalvenorLogin::GuardarSessao(const std::string& email, const std::string& senha) {
+    std::lock_guard lock(FMutex);
+    FSessaoEmail = email;
+    FSessaoSenha = senha;
+    ++FGeracao;
+    FRelogadoNaSequencia = false;
+    FSessaoExpirada = false;
+}
+
+void TTalvenorLogin::ExpirarSessao() {
+    std::function<void(const std::string&)> avisar;
+    std::string email;
+    {
+        std::lock_guard lock(FMutex);
+        if (FSessaoExpirada) {
+            return;
+        }
+        FSessaoExpirada = true;
+        FSessaoSenha.clear();
+        email = FSessaoEmail;
+        avisar = FOnSessaoExpirada;
+    }
+    if (avisar && !email.empty()) {
+        avisar(email);
+    }
+}
+
+std::uint64_t TTalvenorLogin::Geracao() const {
+    std::lock_guard lock(FMutex);
+    return FGeracao;
+}
+
+bool TTalvenorLogin::NovoLoginNaSequencia() const {
+    std::lock_guard lock(FMutex);
+    return FRelogadoNaSequencia;
+}
+
+void TTalvenorLogin::FimDaSequencia401() {
+    std::lock_guard lock(FMutex);
+    FRelogadoNaSequencia = false;
+}
+
+bool TTalvenorLogin::SessaoExpirada() const {
+    std::lock_guard lock(FMutex);
+    return FSessaoExpirada;
+}
+
+std::string TTalvenorLogin::SessaoEmail() const {
+    std::lock_guard lock(FMutex);
+    return FSessaoEmail;
+}
+
+std::string TTalvenorLogin::SessaoSenha() const {
+    std::lock_guard lock(FMutex);
+    return FSessaoSenha;
+}
+
+void TTalvenorLogin::SetOnSessaoExpirada(std::function<void(const std::string& email)> value) {
+    std::lock_guard lock(FMutex);
+    FOnSessaoExpirada = std::move(value);
+}
+
+TRelogin TTalvenorLogin::Relogar(std::uint64_t geracaoRecusada) {
+    std::lock_guard relogando(FRelogarMutex);
+    std::string email;
+    std::string senha;
+    {
+        std::lock_guard lock(FMutex);
+        if (FGeracao != geracaoRecusada && !FToken.empty()) {
+            return TRelogin::Aceito;  // another task's login replaced the refused token meanwhile
+        }
+        if (FSessaoExpirada) {
+            return TRelogin::Recusado;
+        }
+        email = FSessaoEmail;
+        senha = FSessaoSenha;
+    }
+    if (quenbal::IsBlank(email) || senha.empty()) {
+        ExpirarSessao();
+        return TRelogin::Recusado;
+    }
+    // The refused token's cache file goes first: this login must reach the platform.
+    if (const auto file = CacheFile(email)) {
+        std::error_code ec;
+        fs::remove(*file, ec);
+    }
+    {
+        std::lock_guard lock(FMutex);
+        FToken.clear();
+        FTokenExpiration = {};
+    }
+    const auto answer = LogarServidor(TLogarParams::New()->setEmail(email)->setSenha(senha));
+    const TRelogin resultado = Classificar(answer, !Token().empty());
+    switch (resultado) {
+        case TRelogin::Aceito: {
+            std::lock_guard lock(FMutex);
+            ++FGeracao;
+            FRelogadoNaSequencia = true;
+            break;
+        }
+        case TRelogin::Recusado:
+            ExpirarSessao();
+            break;
+        case TRelogin::SemResposta:
+            break;
+    }
+    return resultado;
+}
+
 std::shared_ptr<IResponseLogof> TTalvenorLogin::Logof() {
+    {
+        // Leaving ends the session: nothing may log this user in again behind the screens.
+        std::lock_guard lock(FMutex);
+        FSessaoEmail.clear();
+        FSessaoSenha.clear();
+        FRelogadoNaSequencia = false;
+    }
     try {
         FApi->HeaderCustomAdd("Authorization", "Bearer " + Token());
         const IResponsePtr response =

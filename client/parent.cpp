@@ -34,14 +34,49 @@ IResponsePtr TTalvenorPai::Send(const TOperation& op, const IPayload* params) {
     return SendTo(op, url, params);
 }
 
+namespace {
+
+bool Unauthorized(const IResponsePtr& response) {
+    const THttpResponse* http = response ? response->GetResponse() : nullptr;
+    return http != nullptr && (http->StatusCode == 401 || http->StatusText == "Unauthorized");
+}
+
+}  // namespace
+
 IResponsePtr TTalvenorPai::SendTo(const TOperation& op, const std::string& url, const IPayload* params) {
     if (!params || !FApi) {
         return nullptr;
     }
     if (op.check && TokenMissing()) {
-        ReportError(kMensagemAutenticar);
-        return nullptr;
+        // The token was dropped (a 401 here or on another task): the session logs in again first.
+        if (!FAuth || FAuth->Relogar(FAuth->Geracao()) != TRelogin::Aceito || TokenMissing()) {
+            ReportError(kMensagemAutenticar);
+            return nullptr;
+        }
     }
+    const std::uint64_t geracao = FAuth ? FAuth->Geracao() : 0;
+    IResponsePtr response = Transmit(op, url, params);
+    if (!op.bearer || !FAuth || !response) {
+        return response;
+    }
+    if (!Unauthorized(response)) {
+        FAuth->FimDaSequencia401();
+        return response;
+    }
+    // Refused for its token: one new login with the session's credentials, then this request once
+    // more. A 401 means the platform did not carry the request out, so repeating it (a charge's
+    // creation included) cannot do it twice. A request that got no answer is never repeated.
+    if (FAuth->NovoLoginNaSequencia() || FAuth->Relogar(geracao) != TRelogin::Aceito) {
+        return response;
+    }
+    IResponsePtr again = Transmit(op, url, params);
+    if (again && !Unauthorized(again)) {
+        FAuth->FimDaSequencia401();
+    }
+    return again;
+}
+
+IResponsePtr TTalvenorPai::Transmit(const TOperation& op, const std::string& url, const IPayload* params) {
     try {
         const std::optional<quenbal::json::Value> body = op.body ? params->toJson() : std::nullopt;
         const quenbal::json::Value* bodyPtr = body ? &*body : nullptr;

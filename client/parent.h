@@ -67,6 +67,11 @@ class TTalvenorPai : public TTalvenorComponent {
     bool TokenMissing() const;
 
   private:
+    // The transport call alone: body, Bearer header, verb.
+    IResponsePtr Transmit(const TOperation& op, const std::string& url, const IPayload* params);
+
+  protected:
+  private:
     TTalvenorLogin* FAuth;
     std::shared_ptr<TApi> FApi;
     mutable std::mutex FMutex;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "client/api.h"
 #include "common/clock.h"
@@ -125,20 +128,143 @@ TEST_F(Login, EachEnvironmentHasItsOwnCacheFile) {
     EXPECT_TRUE(fs::exists(CacheFile("P_login.json")));
 }
 
-TEST_F(Login, UnauthorizedAnswerDropsTheLoginAndItsCache) {
+// A refused token is dropped with its cache file; the session logs in once more at the platform
+// with the credentials it holds and the request is sent again: the caller sees the answer.
+TEST_F(Login, UnauthorizedAnswerDropsTheTokenAndItsCacheAndTheSessionLogsInAgain) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+    ASSERT_TRUE(LogIn(api));
+    const std::string refused = api.Login().Token();
+    server().expireTokens();
+    server().clearRequests();
+    const auto answer = api.FinanceiroMovimento().Pix().Get(
+        talvenor::api::TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk("1")->setEmpresaIdpk("1"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Obj().Status, "sucesso");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"GET /api/v1/FinanceiroMovimento/PixInstantaneo/1?empresa_idpk=1",
+                                        "POST /api/v1/Login/Logar",
+                                        "GET /api/v1/FinanceiroMovimento/PixInstantaneo/1?empresa_idpk=1"}));
+    EXPECT_FALSE(api.Login().Token().empty());
+    EXPECT_NE(api.Login().Token(), refused);
+    EXPECT_EQ(JsonGetString(&*json::Parse(ReadTextFile(CacheFile())), "token"), api.Login().Token());
+}
+
+// The way back from a refused token, for every request of a session: one new login per streak of
+// 401 answers, the request repeated once; a session the platform no longer takes is told once and
+// sends nothing more until the next login.
+TEST_F(Login, ARefusedTokenCostsOneNewLoginAndARefusedLoginEndsTheSessionOnce) {
+    const std::string contas = "GET /api/v1/FinanceiroConta/FinanceiroConta?empresa_idpk=1";
+    const std::string logar = "POST /api/v1/Login/Logar";
+    const auto listar = [](TTalvenorApi& api) {
+        const auto params = talvenor::api::TFinanceiroContaGet::New();
+        params->setEmpresaIdpk("1");
+        return api.FinanceiroConta().Get(params);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TTalvenorApi&)> fault;  // after the login, before the first request
+        std::vector<std::string> first;            // requests of the first call
+        const char* firstStatus;
+        std::vector<std::string> second;  // requests of a second call
+        const char* secondStatus;         // "" when it is not sent
+        int expiradas;                    // times the session's end was told
+    };
+    const Case cases[] = {
+        {"the platform forgot every token (a restart)",
+         [](TTalvenorApi&) { server().expireTokens(); },
+         {contas, logar, contas},
+         "sucesso",
+         {contas},
+         "sucesso",
+         0},
+        {"two 401 answers in a row",
+         [](TTalvenorApi&) {
+             server().addFault(
+                 sandbox::Fault{"/api/v1/FinanceiroConta", "GET", 2, sandbox::FaultKind::Unauthorized});
+         },
+         {contas, logar, contas},
+         "erro",
+         {logar, contas},
+         "sucesso",
+         0},
+        {"the password changed on the web",
+         [](TTalvenorApi&) { ASSERT_TRUE(server().setPassword(kAnaEmail, "Trocada@1")); },
+         {contas, logar},
+         "erro",
+         {},
+         "",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().reset();
+        // Answered from the cache of an earlier run, as after a restart of the program.
+        {
+            TTalvenorApi earlier(TTalvenorAmbiente::amSandbox);
+            ASSERT_TRUE(LogIn(earlier));
+        }
+        TTalvenorApi api(TTalvenorAmbiente::amSandbox);
+        std::vector<std::string> expiradas;
+        api.Login().SetOnSessaoExpirada([&](const std::string& email) { expiradas.push_back(email); });
+        const auto cached = LogIn(api);
+        ASSERT_TRUE(cached);
+        EXPECT_EQ(cached->GetResponse(), nullptr);
+        c.fault(api);
+        server().clearRequests();
+        const auto first = listar(api);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->Obj().Status, c.firstStatus);
+        EXPECT_EQ(Lines(), c.first);
+        server().clearRequests();
+        const auto second = listar(api);
+        EXPECT_EQ(second != nullptr, *c.secondStatus != '\0');
+        if (second) {
+            EXPECT_EQ(second->Obj().Status, c.secondStatus);
+        }
+        EXPECT_EQ(Lines(), c.second);
+        EXPECT_EQ(expiradas, std::vector<std::string>(c.expiradas, kAnaEmail));
+        EXPECT_EQ(api.Login().SessaoExpirada(), c.expiradas > 0);
+        fs::remove_all(data_.path() / "talvenorSDK");
+    }
+}
+
+// Tasks refused at once log in once: the others repeat with the new token.
+TEST_F(Login, TasksRefusedTogetherShareOneNewLogin) {
     TTalvenorApi api(TTalvenorAmbiente::amSandbox);
     ASSERT_TRUE(LogIn(api));
     server().expireTokens();
-    const auto answer = api.FinanceiroMovimento().Pix().Get(
-        talvenor::api::TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk("1")->setEmpresaIdpk("1"));
-    ASSERT_TRUE(answer);  // the 401 answer is still returned
-    EXPECT_NE(answer->Obj().Status, "sucesso");
-    EXPECT_TRUE(api.Login().Token().empty());
-    EXPECT_FALSE(fs::exists(CacheFile()));
-
     server().clearRequests();
+    std::vector<std::thread> tasks;
+    std::atomic<int> sucessos{0};
+    for (int n = 0; n < 4; ++n) {
+        tasks.emplace_back([&] {
+            const auto params = talvenor::api::TFinanceiroContaGet::New();
+            params->setEmpresaIdpk("1");
+            const auto answer = api.FinanceiroConta().Get(params);
+            sucessos += answer && answer->Obj().Status == "sucesso" ? 1 : 0;
+        });
+    }
+    for (auto& task : tasks) {
+        task.join();
+    }
+    EXPECT_EQ(sucessos.load(), 4);
+    int logins = 0;
+    for (const std::string& line : Lines()) {
+        logins += line == "POST /api/v1/Login/Logar" ? 1 : 0;
+    }
+    EXPECT_EQ(logins, 1);
+}
+
+// Leaving ends the session: no request logs the user in again behind the screens.
+TEST_F(Login, AfterLogoutNothingLogsInAgain) {
+    TTalvenorApi api(TTalvenorAmbiente::amSandbox);
     ASSERT_TRUE(LogIn(api));
-    EXPECT_EQ(Lines(), std::vector<std::string>{"POST /api/v1/Login/Logar"});
+    ASSERT_TRUE(api.Login().Logof());
+    server().clearRequests();
+    const auto params = talvenor::api::TFinanceiroContaGet::New();
+    params->setEmpresaIdpk("1");
+    EXPECT_FALSE(api.FinanceiroConta().Get(params));
+    EXPECT_TRUE(server().requests().empty());
 }
 
 TEST_F(Login, LogoutWithoutNetworkKeepsTheLogin) {

@@ -47,9 +47,10 @@ class Services : public PlatformTest {
     };
 
     // Runs every operation with the login's token and checks the request the platform received;
-    // then drops the token and runs them all again: an operation that checks the token sends
-    // nothing and reports kMensagemAutenticar, any other goes out as before, with an empty
-    // Bearer header when it sends one. A flag flipped in a service's operation row fails here.
+    // then ends the session (no token, no credentials to log in again) and runs them all again: an
+    // operation that checks the token sends nothing and reports kMensagemAutenticar, any other goes
+    // out as before, with an empty Bearer header when it sends one. A flag flipped in a service's
+    // operation row fails here.
     void CheckRequests(const std::vector<Request>& table) {
         std::vector<std::string> errors;
         api_.SetOnInternalError(
@@ -62,7 +63,7 @@ class Services : public PlatformTest {
             ExpectSent(r, token_);
             EXPECT_EQ(errors, std::vector<std::string>{});
         }
-        api_.Login().SetToken("");
+        ASSERT_TRUE(api_.Login().Logof());
         for (const Request& r : table) {
             SCOPED_TRACE(std::string(r.name) + ", without a token");
             server().clearRequests();

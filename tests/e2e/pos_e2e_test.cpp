@@ -417,8 +417,9 @@ TEST_F(PointOfSale, ACachedTokenRefusedAtCreationIsReplacedByANewLogin) {
     const auto result = second.get();
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Mensagem(result.out), kCancelada);
-    // Refused once with the cached token, then created after a login at the platform.
-    EXPECT_EQ(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").size(), 2u);
+    // The cached token is refused at the first request (the look-up made before the creation), one
+    // login at the platform replaces it, and the charge is created once, with the new token.
+    EXPECT_EQ(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").size(), 1u);
     EXPECT_EQ(Requests("POST", "/api/v1/Login/Logar").size(), 1u);
     EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
 }
