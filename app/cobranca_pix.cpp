@@ -150,11 +150,25 @@ struct TCobrancaPix::Contexto {
         if (api == nullptr) {
             return nullptr;
         }
-        const auto registro = TFinanceiroMovimentoPix::New()
-                                  ->setFinanceiroContaIdpk2(pedido.contaIdpk)
-                                  ->setDescricao(pedido.descricao)
-                                  ->setValor(pedido.valor);
+        const auto registro =
+            TFinanceiroMovimentoPix::New()->setDescricao(pedido.descricao)->setValor(pedido.valor);
+        if (!pedido.contaIdpk.empty()) {
+            registro->setFinanceiroContaIdpk2(pedido.contaIdpk);
+        }
+        if (!pedido.pixTipo.empty()) {
+            registro->setPixTipo(pedido.pixTipo);
+        }
+        if (!pedido.pushToken.empty() || !pedido.pushAplicativoIdpk.empty()) {
+            registro->setPushNotificationToken(pedido.pushToken)
+                ->setPushNotificationAplicativoIdpk(pedido.pushAplicativoIdpk);
+        }
         const auto params = TFinanceiroMovimentoPixInstantaneoPost::New()->setEmpresaIdpk(pedido.empresaIdpk);
+        if (!pedido.filialIdpk.empty()) {
+            params->setFilialIdpk(pedido.filialIdpk);
+        }
+        if (pedido.gerarLink) {
+            params->setGerarLinkCompartilhamento(true);
+        }
         params->addFinanceiroMovimentoPix(registro);
         return api->FinanceiroMovimento().Pix().Post(params);
     }
@@ -209,8 +223,44 @@ struct TCobrancaPix::Contexto {
         return found;
     }
 
-    // Cancels `id` and keeps at it until the platform confirms it, a read shows it paid or gone,
-    // or `until` passes. Problems are said once each.
+    // A creation whose outcome is unknown: the charge new since `antes` that looks like the one
+    // asked for is cancelled (or found paid). `erro` gets what the run ends with.
+    void ProcurarECancelar(const std::optional<std::vector<std::string>>& antes, int limite,
+                           std::string* erro, std::optional<TRegistroPago>* pago) const {
+        const auto until = Relogio::now() + std::chrono::milliseconds(limite);
+        for (;;) {
+            auto found = Procurar();
+            if (found && antes) {
+                std::erase_if(*found, [&](const std::string& id) {
+                    return std::find(antes->begin(), antes->end(), id) != antes->end();
+                });
+            } else if (found && !found->empty()) {
+                // Nothing to tell this run's charge from the others: leave them all.
+                *erro = msg::kCobrancaIncerta;
+                return;
+            }
+            if (found && found->size() == 1) {
+                const Cancelamento c = CancelarAte(found->front(), until);
+                if (c.fim == Fim::Paga) {
+                    *pago = c.pago;
+                } else if (c.fim == Fim::NaoConfirmada) {
+                    *erro = msg::kCancelamentoNaoConfirmado;
+                }
+                return;
+            }
+            if (found && found->size() > 1) {
+                *erro = msg::kCobrancaIncerta;
+                return;
+            }
+            if (Relogio::now() >= until) {
+                return;
+            }
+            Esperar(2000, until);
+        }
+    }
+
+    // Cancels `id` and keeps at it until the platform confirms it, a read shows it paid or
+    // cancelled, or `until` passes. Problems are said once each.
     Cancelamento CancelarAte(const std::string& id, Relogio::time_point until) const {
         bool relogado = false;
         bool avisouConexao = false;
@@ -251,7 +301,9 @@ struct TCobrancaPix::Contexto {
                 if (!registros.empty() && registros.front().Fmp_status == "Liquidado") {
                     return {Fim::Paga, registros.front()};
                 }
-                if (registros.empty() || Cancelado(registros.front().Fmp_status)) {
+                // A read without the charge proves nothing (a glitch answers so as well): only the
+                // platform's confirmation, or its own "cancelled" status, settles it.
+                if (!registros.empty() && Cancelado(registros.front().Fmp_status)) {
                     return {Fim::Cancelada, std::nullopt};
                 }
             }
@@ -289,6 +341,10 @@ std::shared_ptr<TCobrancaPix::Contexto> TCobrancaPix::NovoContexto() const {
     auto contexto = std::make_shared<Contexto>();
     contexto->api = api_;
     contexto->credenciais = credenciais_;
+    if (api_ != nullptr && IsBlank(contexto->credenciais.senha)) {
+        // None given: the session's own, as the platform client holds them.
+        contexto->credenciais = {api_->Login().SessaoEmail(), api_->Login().SessaoSenha()};
+    }
     contexto->pedido = pedido_;
     if (registro_) {
         contexto->idpk = JsonGetString(&*registro_, "fmp_idpk");
@@ -328,6 +384,16 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
             // The open charges that already look like this one: should the answer be lost, only a
             // charge that is new since then can be this run's.
             const auto antes = contexto->Procurar();
+            if (contexto->SemToken()) {
+                // The token was refused (and the session could not log in again by itself): one
+                // more login here, and no creation sent without a token.
+                const TLoginResultado login = contexto->Relogar();
+                if (login != TLoginResultado::Aceito) {
+                    resultado->respondeu = login != TLoginResultado::SemResposta;
+                    resultado->erro = MensagemLogin(login);
+                    return;
+                }
+            }
             auto answer = contexto->Post();
             if (NaoAutorizado(answer.get())) {
                 // The token in hand (a cached one, or one the platform dropped) was refused; nothing
@@ -345,46 +411,25 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
                 // The platform may have registered it all the same (the answer came too late, the
                 // connection broke after the request): look for it and cancel it.
                 resultado->erro = msg::kSemConexao;
-                const auto until = Relogio::now() + std::chrono::milliseconds(limite);
-                for (;;) {
-                    auto found = contexto->Procurar();
-                    if (found && antes) {
-                        std::erase_if(*found, [&](const std::string& id) {
-                            return std::find(antes->begin(), antes->end(), id) != antes->end();
-                        });
-                    } else if (found && !found->empty()) {
-                        // Nothing to tell this run's charge from the others: leave them all.
-                        resultado->erro = msg::kCobrancaIncerta;
-                        return;
-                    }
-                    if (found && found->size() == 1) {
-                        const Cancelamento c = contexto->CancelarAte(found->front(), until);
-                        if (c.fim == Fim::Paga) {
-                            resultado->pago = c.pago;
-                        } else if (c.fim == Fim::NaoConfirmada) {
-                            resultado->erro = msg::kCancelamentoNaoConfirmado;
-                        }
-                        return;
-                    }
-                    if (found && found->size() > 1) {
-                        resultado->erro = msg::kCobrancaIncerta;
-                        return;
-                    }
-                    if (Relogio::now() >= until) {
-                        return;
-                    }
-                    Esperar(2000, until);
-                }
+                contexto->ProcurarECancelar(antes, limite, &resultado->erro, &resultado->pago);
+                return;
             }
             const auto& obj = answer->Obj();
-            if (obj.Status != "sucesso" || obj.Registros.empty()) {
-                // A refusal without words, or a success without a charge, still says why.
+            if (obj.Status != "sucesso") {
+                // A refusal without words still says why.
                 resultado->erro = IsBlank(obj.Mensagem) ? msg::kCobrancaNaoGerada : obj.Mensagem;
+                return;
+            }
+            if (obj.Registros.empty() || obj.Registros.front().Fmp_idpk <= 0) {
+                // "sucesso" without a charge to follow: it may exist all the same, as after a lost
+                // answer; an identifier of 0 would name no charge (or another one).
+                resultado->erro = msg::kCobrancaNaoGerada;
+                contexto->ProcurarECancelar(antes, limite, &resultado->erro, &resultado->pago);
                 return;
             }
             const auto& r = obj.Registros.front();
             json::Value pix = json::Value::Object();
-            pix.add("fmp_idpk", static_cast<int>(r.Fmp_idpk));
+            pix.add("fmp_idpk", r.Fmp_idpk);
             pix.add("fmp_empresa_idpk", contexto->pedido.empresaIdpk);
             pix.add("fmp_pix_tipo", r.Fmp_pix_tipo);
             pix.add("fmp_link_qrcode", r.Fmp_link_qrcode);
@@ -398,7 +443,8 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
             }
             std::error_code ec;
             fs::remove(contexto->pedido.qrImagem, ec);
-            if (!BaixarImagem(r.Fmp_link_qrcode, contexto->pedido.qrImagem, &resultado->imagem)) {
+            if (!BaixarImagem(r.Fmp_link_qrcode, contexto->pedido.qrImagem, &resultado->imagem) &&
+                contexto->pedido.qrObrigatorio) {
                 resultado->erro = std::string(msg::kQrCodeNaoBaixado) + "\r\n\r\nURL: " + r.Fmp_link_qrcode;
                 resultado->cancelar = true;
             }
@@ -471,7 +517,6 @@ void TCobrancaPix::Verificar() {
     }
     verificando_ = true;
     const auto contexto = NovoContexto();
-    const bool relogar = relogarAntes_;
     const int geracao = geracao_;
 
     struct Resultado {
@@ -479,12 +524,14 @@ void TCobrancaPix::Verificar() {
         bool respondeu = false;
         bool naoAutorizado = false;
         std::optional<TRegistroPago> pago;
-        bool inexistente = false;
+        bool vazia = false;
+        std::optional<std::string> recusa;
     };
     auto resultado = std::make_shared<Resultado>();
     tarefas_.Iniciar(
-        [contexto, resultado, relogar] {
-            if (relogar) {
+        [contexto, resultado] {
+            if (contexto->SemToken()) {
+                // Whichever task dropped the token, the charge is still to be read: log in first.
                 resultado->login = contexto->Relogar();
                 if (*resultado->login != TLoginResultado::Aceito) {
                     return;
@@ -497,7 +544,12 @@ void TCobrancaPix::Verificar() {
             resultado->respondeu = true;
             resultado->naoAutorizado = NaoAutorizado(answer.get());
             const auto& obj = answer->Obj();
+            if (resultado->naoAutorizado) {
+                return;  // the token is gone: the next check logs in first
+            }
             if (obj.Status != "sucesso") {
+                resultado->recusa =
+                    IsBlank(obj.Mensagem) ? std::string(msg::kCobrancaNaoCarregada) : obj.Mensagem;
                 return;
             }
             if (!obj.Registros.empty()) {
@@ -506,9 +558,7 @@ void TCobrancaPix::Verificar() {
                 }
                 return;
             }
-            // The charge no longer exists: cancel it there as well, and end.
-            resultado->inexistente = true;
-            contexto->Delete(contexto->idpk);
+            resultado->vazia = true;
         },
         [this, resultado, geracao] {
             if (geracao != geracao_) {
@@ -518,18 +568,28 @@ void TCobrancaPix::Verificar() {
             if (estado_ != Estado::Aguardando) {
                 return;  // a cancellation took over meanwhile
             }
-            if (resultado->login) {
-                relogarAntes_ = false;
-                relogadoNaSequencia_ = true;
+            if (resultado->login && *resultado->login != TLoginResultado::Aceito) {
+                ++falhasLogin_;
                 if (*resultado->login == TLoginResultado::Recusado) {
-                    // The user can no longer log in: nothing on this charge can be done any more.
-                    SemPagamento(msg::kAutenticacaoRecusada);
-                    return;
+                    if (!loginRecusadoDesde_.isValid()) {
+                        loginRecusadoDesde_.start();
+                        Avisar(QString::fromUtf8(msg::kAutenticacaoRecusada));
+                    }
+                    if (limiteSemLoginMs_ >= 0 && loginRecusadoDesde_.elapsed() >= limiteSemLoginMs_) {
+                        // Not the refused-login error, which a till reads as "not paid": unknown.
+                        SemPagamento(msg::EstadoDesconhecido(JsonGetString(&*registro_, "fmp_idpk")));
+                        return;
+                    }
+                } else {
+                    temInternet_ = false;
+                    Avisar(QString::fromUtf8(msg::kSemConexaoAguardando));
                 }
-                if (*resultado->login != TLoginResultado::Aceito) {
-                    relogarAntes_ = true;  // the login itself got no answer: try again next time
-                    relogadoNaSequencia_ = false;
-                }
+                tmVerificacao_->start(PausaAposLogin());
+                return;
+            }
+            if (resultado->login) {
+                falhasLogin_ = 0;
+                loginRecusadoDesde_.invalidate();
             }
             int intervalo = intervaloPagamentoMs_;
             if (!resultado->respondeu) {
@@ -538,22 +598,34 @@ void TCobrancaPix::Verificar() {
                 Avisar(QString::fromUtf8(msg::kSemConexaoAguardando));
             } else {
                 temInternet_ = true;
-                if (resultado->naoAutorizado) {
-                    relogarAntes_ = !relogadoNaSequencia_ && !credenciais_.senha.empty();
-                } else {
-                    relogadoNaSequencia_ = false;
-                }
                 if (resultado->pago) {
                     Pagar(*resultado->pago);
                     return;
                 }
-                if (resultado->inexistente) {
-                    SemPagamento(msg::kCobrancaCancelada);
+                if (resultado->vazia) {
+                    // Gone, or a glitch: only a confirmed cancellation tells.
+                    IniciarCancelamento(msg::kCobrancaCancelada, true);
                     return;
+                }
+                if (resultado->recusa) {
+                    if (*resultado->recusa != recusaAvisada_) {
+                        recusaAvisada_ = *resultado->recusa;
+                        Avisar(QString::fromStdString(recusaAvisada_));
+                    }
+                } else if (!resultado->naoAutorizado) {
+                    recusaAvisada_.clear();
                 }
             }
             tmVerificacao_->start(intervalo);
         });
+}
+
+int TCobrancaPix::PausaAposLogin() const {
+    long long pausa = std::max(intervaloPagamentoMs_, 1);
+    for (int n = 0; n < falhasLogin_ && pausa < kPausaLoginMaximaMs; ++n) {
+        pausa *= 2;
+    }
+    return static_cast<int>(std::min<long long>(pausa, kPausaLoginMaximaMs));
 }
 
 void TCobrancaPix::Cancelar() {
@@ -572,22 +644,23 @@ void TCobrancaPix::Cancelar() {
     }
 }
 
-void TCobrancaPix::IniciarCancelamento(const std::string& mensagemAoCancelar) {
+void TCobrancaPix::IniciarCancelamento(const std::string& mensagemAoCancelar, bool leituraVazia) {
     estado_ = Estado::Cancelando;
     tmVerificacao_->stop();
     if (OnCancelando) {
         OnCancelando(true);
     }
+    const bool persistente = cancelamentoPersistente_ || leituraVazia;
     const auto contexto = NovoContexto();
-    if (!cancelamentoPersistente_) {
+    if (!persistente) {
         contexto->avisar = nullptr;  // the one attempt's refusal is told once, by its end
     }
-    const auto until =
-        Relogio::now() + std::chrono::milliseconds(cancelamentoPersistente_ ? limiteCancelamentoMs_ : 0);
+    const std::string idpk = contexto->idpk;
+    const auto until = Relogio::now() + std::chrono::milliseconds(persistente ? limiteCancelamentoMs_ : 0);
     auto resultado = std::make_shared<Cancelamento>();
     tarefas_.Iniciar(
         [contexto, resultado, until] { *resultado = contexto->CancelarAte(contexto->idpk, until); },
-        [this, resultado, mensagemAoCancelar] {
+        [this, resultado, mensagemAoCancelar, leituraVazia, idpk] {
             if (OnCancelando) {
                 OnCancelando(false);
             }
@@ -599,6 +672,19 @@ void TCobrancaPix::IniciarCancelamento(const std::string& mensagemAoCancelar) {
                     SemPagamento(mensagemAoCancelar);
                     return;
                 case Fim::NaoConfirmada:
+                    if (leituraVazia && !cancelamentoPersistente_) {
+                        // The operator's screen: the charge may still be paid, so it is still checked.
+                        estado_ = Estado::Aguardando;
+                        if (!pausado_) {
+                            tmVerificacao_->start(intervaloPagamentoMs_);
+                        }
+                        Avisar(QString::fromStdString(msg::EstadoDesconhecido(idpk)));
+                        return;
+                    }
+                    if (leituraVazia) {
+                        SemPagamento(msg::EstadoDesconhecido(idpk));
+                        return;
+                    }
                     if (!cancelamentoPersistente_) {
                         // The charge stays open: back to checking it, and say why.
                         estado_ = Estado::Aguardando;

@@ -62,12 +62,22 @@ class TCobrancaPix : public QObject {
         std::string descricao;
         double valor = 0;
         std::filesystem::path qrImagem;  // where the QR image is downloaded
-        std::string filialIdpk;          // sent with reads and cancellations when not empty
+        std::string filialIdpk;          // sent with the creation, reads and cancellations when not empty
+        // The operator's charge screen: the charge's type, a sharing link, this device's push
+        // registration, and a charge that stays when its picture cannot be had (the screen shows the
+        // key and a placeholder). The till asks none of these and cancels a charge without picture.
+        std::string pixTipo;
+        bool gerarLink = false;
+        std::string pushToken;
+        std::string pushAplicativoIdpk;
+        bool qrObrigatorio = true;
     };
 
     static constexpr int kIntervaloPagamentoMs = 1000;
     static constexpr int kIntervaloSemConexaoMs = 4000;
     static constexpr int kLimiteCancelamentoMs = 30000;
+    // The pause after a refused or unanswered login grows from the check interval up to this.
+    static constexpr int kPausaLoginMaximaMs = 15000;
 
     using TRegistroPago = talvenor::response::financeiroMovimentoPixInstantaneo::get::TRegistros;
 
@@ -80,6 +90,10 @@ class TCobrancaPix : public QObject {
     void setIntervaloPagamentoMs(int value) { intervaloPagamentoMs_ = value; }
     // How long a cancellation (or the search for a charge whose creation got no answer) is tried.
     void setLimiteCancelamentoMs(int value) { limiteCancelamentoMs_ = value; }
+    // How long checks go on while the platform refuses every new login: past it the run ends with the
+    // could-not-confirm message naming the charge (the till). Negative: they never stop (the
+    // operator's screen, where the session's end takes the operator back to the login).
+    void setLimiteSemLoginMs(int value) { limiteSemLoginMs_ = value; }
     // While this answers true no payment check starts (the program is replacing itself).
     void setPausa(std::function<bool()> value) { pausa_ = std::move(value); }
     // A cancellation that stands (the till: retried until settled or its time runs out), or one
@@ -137,7 +151,10 @@ class TCobrancaPix : public QObject {
     struct Contexto;  // what a background task needs, copied for it
 
     void Verificar();
-    void IniciarCancelamento(const std::string& mensagemAoCancelar);
+    // `leituraVazia`: started by a read without the charge, which proves nothing by itself: it
+    // stands (bounded) whoever asked, and an unconfirmed end means the state is unknown.
+    void IniciarCancelamento(const std::string& mensagemAoCancelar, bool leituraVazia = false);
+    int PausaAposLogin() const;
     void Terminar();
     void Pagar(const TRegistroPago& registro);
     void SemPagamento(const std::string& mensagem);
@@ -148,6 +165,7 @@ class TCobrancaPix : public QObject {
     Credenciais credenciais_;
     int intervaloPagamentoMs_ = kIntervaloPagamentoMs;
     int limiteCancelamentoMs_ = kLimiteCancelamentoMs;
+    int limiteSemLoginMs_ = kLimiteCancelamentoMs;
     std::function<bool()> pausa_;
     bool cancelamentoPersistente_ = true;
     bool pausado_ = false;
@@ -160,9 +178,11 @@ class TCobrancaPix : public QObject {
     bool temInternet_ = true;
     bool verificando_ = false;
     bool cancelamentoPedido_ = false;
-    // A 401 starts a streak; one new login per streak, and only an answer other than 401 ends it.
-    bool relogarAntes_ = false;
-    bool relogadoNaSequencia_ = false;
+    // New logins of the checks that did not succeed in a row, and since when the platform refuses them.
+    int falhasLogin_ = 0;
+    QElapsedTimer loginRecusadoDesde_;
+    // The platform's last refusal of a check, told once.
+    std::string recusaAvisada_;
     shell::TTarefas tarefas_{this, "charge task"};
     QTimer* tmVerificacao_ = nullptr;
 };

@@ -2,6 +2,8 @@
 // no Qt: the till protocol reads them too.
 #pragma once
 
+#include <string>
+
 namespace quenbal::msg {
 
 inline constexpr const char* kParametroInvalido = "Parâmetro recebido inválido.";
@@ -20,6 +22,16 @@ inline constexpr const char* kCobrancaCancelada = "Cobrança cancelada.";
 inline constexpr const char* kCancelamentoNaoConfirmado =
     "Atenção, não foi possível confirmar o cancelamento da cobrança. Verifique se o pagamento foi "
     "recebido antes de liberar a venda.";
+// The charge's state could not be learnt before the run had to end (the platform kept refusing the
+// login, or a read without the charge could not be settled by a confirmed cancellation): it may
+// still be paid. Names the charge so the sale can be checked.
+inline std::string EstadoDesconhecido(const std::string& idpk) {
+    return "Atenção, não foi possível confirmar a situação da cobrança " + idpk +
+           ": ela ainda pode ser paga. Verifique se o pagamento foi recebido antes de liberar a venda.";
+}
+// The platform no longer takes the session's user and password (changed on the web, or the access
+// ended): the operator must log in again.
+inline constexpr const char* kSessaoExpirada = "Sua sessão expirou. Efetue o login novamente para continuar.";
 // A creation that got no answer may still have been registered; more than one open charge looked
 // like it, so none was cancelled.
 inline constexpr const char* kCobrancaIncerta =
@@ -30,6 +42,7 @@ inline constexpr const char* kPastaSemGravacao =
 inline constexpr const char* kSemConexaoAguardando =
     "DESCULPE, VOCÊ ESTÁ SEM CONEXÃO COM A INTERNET NESTE MOMENTO.";
 inline constexpr const char* kCancelandoCobranca = "Cancelando a cobrança";
+inline constexpr const char* kCobrancaNaoCarregada = "Não foi possível carregar a cobrança selecionada.";
 inline constexpr const char* kExclusaoRecusada = "Não foi possível excluir a cobrança.";
 inline constexpr const char* kCobrancaNaoGerada = "Desculpe, não foi possível gerar esta cobrança PIX.";
 inline constexpr const char* kConfirmarFechamento =

@@ -164,13 +164,151 @@ TEST_F(CobrancaPix, ARefusedTokenMeansOneNewLoginAndTheChecksGoOn) {
     EXPECT_EQ(Count("POST", "/api/v1/Login/Logar"), 1u);
 }
 
-TEST_F(CobrancaPix, AUserWhoCanNoLongerLogInEndsTheRunWithTheLoginMessage) {
-    cobranca_.setCredenciais(kAna, "senha-trocada");
+// A refused new login is not the end of a live charge: the checks log in again with a growing
+// pause; a payment seen once the login works again is paid, and a run that must end while the
+// platform still refuses says the state is unknown (naming the charge), never the refused-login
+// error a till reads as "not paid".
+TEST_F(CobrancaPix, ARefusedLoginKeepsTheChargeCheckedWithinItsBound) {
+    for (const bool voltaAntes : {true, false}) {
+        SCOPED_TRACE(voltaAntes ? "the login works again within the bound" : "past the bound");
+        server_.reset();
+        ASSERT_EQ(ClassificarLogin(api_.Login().Logar(
+                      talvenor::api::TLogarParams::New()->setEmail(kAna)->setSenha(kSenha))),
+                  TLoginResultado::Aceito);
+        TCobrancaPix cobranca(&api_);
+        std::optional<TCobrancaPix::TRegistroPago> paga;
+        std::optional<std::string> mensagem;
+        cobranca.setCredenciais(kAna, kSenha);
+        cobranca.setLimiteSemLoginMs(voltaAntes ? 60000 : 1500);
+        cobranca.OnPaga = [&](const TCobrancaPix::TRegistroPago& r) { paga = r; };
+        cobranca.OnSemPagamento = [&](const std::string& m) { mensagem = m; };
+        cobranca.Criar(Pedido());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cobranca.estado() == TCobrancaPix::Estado::Aguardando; }, 20000));
+        const std::string id = JsonGetString(&*cobranca.Registro(), "fmp_idpk");
+        server_.clearRequests();
+        ASSERT_TRUE(server_.setPassword(kAna, "Trocada@1"));  // changed on the web: the token goes too
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Count("POST", "/api/v1/Login/Logar") >= 2; }, 20000));
+        if (voltaAntes) {
+            ASSERT_TRUE(server_.setPassword(kAna, kSenha));
+            ASSERT_TRUE(server_.pay(std::stoll(id)));
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cobranca.estado() == TCobrancaPix::Estado::Encerrada; }, 30000));
+        if (voltaAntes) {
+            ASSERT_TRUE(paga);
+            EXPECT_EQ(std::to_string(paga->Fmp_idpk), id);
+            EXPECT_FALSE(mensagem);
+        } else {
+            EXPECT_FALSE(paga);
+            EXPECT_EQ(mensagem, msg::EstadoDesconhecido(id));
+            EXPECT_TRUE(server_.charge(std::stoll(id))) << "still payable: nothing was cancelled";
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cobranca.TarefasEmAndamento() == 0; }, 20000));
+    }
+}
+
+// A read that answers "sucesso" without the charge is no proof that it is gone: it is cancelled,
+// and only the platform's confirmation ends it as cancelled; a refused cancellation keeps reading,
+// and a payment seen meanwhile is a payment.
+TEST_F(CobrancaPix, AnEmptyReadIsSettledOnlyByAConfirmedCancellationOrThePayment) {
+    struct Case {
+        const char* name;
+        bool deleteRefused;
+        bool paidMeanwhile;
+        const char* ends;  // "paid", "cancelled" or "unknown"
+    } cases[] = {
+        {"cancellation refused, then paid", true, true, "paid"},
+        {"cancellation confirmed", false, false, "cancelled"},
+        {"cancellation refused until its time runs out", true, false, "unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.clearFaults();
+        TCobrancaPix cobranca(&api_);
+        std::optional<TCobrancaPix::TRegistroPago> paga;
+        std::optional<std::string> mensagem;
+        cobranca.setLimiteCancelamentoMs(3000);
+        cobranca.OnPaga = [&](const TCobrancaPix::TRegistroPago& r) { paga = r; };
+        cobranca.OnSemPagamento = [&](const std::string& m) { mensagem = m; };
+        cobranca.Criar(Pedido());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cobranca.estado() == TCobrancaPix::Estado::Aguardando; }, 20000));
+        const std::string id = JsonGetString(&*cobranca.Registro(), "fmp_idpk");
+        server_.clearRequests();
+        server_.addFault(sandbox::Fault{"/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", 1,
+                                        sandbox::FaultKind::Empty});
+        if (c.deleteRefused) {
+            sandbox::Fault refuse{"/api/v1/FinanceiroMovimento/Pix/", "DELETE", -1,
+                                  sandbox::FaultKind::Refused};
+            refuse.message = "Não é possível cancelar uma cobrança liquidada.";
+            server_.addFault(refuse);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/") >= 1; }, 20000));
+        if (c.paidMeanwhile) {
+            ASSERT_TRUE(server_.pay(std::stoll(id)));
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return cobranca.estado() == TCobrancaPix::Estado::Encerrada; }, 30000));
+        const std::string ends = paga                                  ? "paid"
+                                 : mensagem == msg::kCobrancaCancelada ? "cancelled"
+                                                                       : "unknown";
+        EXPECT_EQ(ends, c.ends) << mensagem.value_or("");
+        if (std::string(c.ends) == "unknown") {
+            EXPECT_EQ(mensagem, msg::EstadoDesconhecido(id));
+        }
+        EXPECT_EQ(server_.charge(std::stoll(id)).has_value(), std::string(c.ends) != "cancelled");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cobranca.TarefasEmAndamento() == 0; }, 20000));
+    }
+}
+
+TEST_F(CobrancaPix, TwoRefusedTokensInARowThenThePaymentIsPaid) {
     cobranca_.Criar(Pedido());
     ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
-    server_.expireTokens();
+    server_.clearRequests();
+    server_.addFault(sandbox::Fault{"/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", 2,
+                                    sandbox::FaultKind::Unauthorized});
+    // Both refusals used up: the token is gone, so the next check must log in first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Count("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/") >= 2; }, 20000));
+    ASSERT_TRUE(server_.pay(Id()));
     ASSERT_TRUE(Ended());
-    EXPECT_EQ(mensagem_, msg::kAutenticacaoRecusada);
+    ASSERT_TRUE(paga_);
+    EXPECT_FALSE(mensagem_);
+}
+
+// The platform numbers charges past 2^31: the charge created is the one read and paid.
+TEST_F(CobrancaPix, AnIdentifierPastThirtyTwoBitsIsReadAndPaid) {
+    ASSERT_TRUE(server_.setNextChargeId(3000000001LL));
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
+    EXPECT_EQ(JsonGetString(&*cobranca_.Registro(), "fmp_idpk"), "3000000001");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Count("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/3000000001") >= 1; },
+        20000));
+    ASSERT_TRUE(server_.pay(3000000001LL));
+    ASSERT_TRUE(Ended());
+    ASSERT_TRUE(paga_);
+    EXPECT_EQ(paga_->Fmp_idpk, 3000000001LL);
+    EXPECT_FALSE(mensagem_);
+    EXPECT_EQ(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 0u);
+}
+
+// A check the platform refuses is said once, not at every check, and the checks go on.
+TEST_F(CobrancaPix, ARefusedCheckIsSaidOnceAndTheChecksGoOn) {
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return criadas_ == 1; }, 20000));
+    sandbox::Fault refuse{"/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", 3,
+                          sandbox::FaultKind::Refused};
+    refuse.message = "Consulta indisponível no momento.";
+    server_.addFault(refuse);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return Count("GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/") >= 4; }, 20000));
+    ASSERT_TRUE(server_.pay(Id()));
+    ASSERT_TRUE(Ended());
+    EXPECT_TRUE(paga_);
+    EXPECT_EQ(avisos_, std::vector<std::string>{"Consulta indisponível no momento."});
 }
 
 // A creation whose answer never came is looked for among the open charges of the account with the
