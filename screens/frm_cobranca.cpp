@@ -10,6 +10,7 @@
 
 #include "app/cobranca_pix.h"
 #include "app/data_module.h"
+#include "app/mensagens.h"
 #include "client/pix_params.h"
 #include "common/clock.h"
 #include "common/folders.h"
@@ -192,6 +193,7 @@ void TFrmCobranca::BuildRecebimentos() {
     lyRecebimentos->OnSelecionarConta = [this] { ListarFinanceiroConta(); };
     lyRecebimentos->OnSelecionarUsuario = [this] { ListarUsuarios(); };
     lyRecebimentos->OnFalha = [this] { AtivarMenu(TMenu::cmCobranca); };
+    lyRecebimentos->OnReaberta = [this] { AtivarMenu(TMenu::cmCobranca); };
 }
 
 void TFrmCobranca::BuildSelecao() {
@@ -444,7 +446,11 @@ void TFrmCobranca::FecharPainelDeCima() {
     if (perfilVisivel_) {
         Perfil(false);
     } else if (selecaoVisivel_) {
-        SelecaoGenericaVoltar();
+        // A list without a back button (the first choice of company and account) is a choice:
+        // the keys do not leave it either.
+        if (!crSelecaoGenericaVoltar->isHidden()) {
+            SelecaoGenericaVoltar();
+        }
     } else if (MenuAtivo() == TMenu::cmRecebimento) {
         AtivarMenu(TMenu::cmCobranca);
     }
@@ -576,19 +582,21 @@ void TFrmCobranca::rcBtnGerarClick() {
     }
     Dm->wait->open(this, QStringLiteral("Gerando cobrança"));
 
-    struct Resultado {
-        bool respondeu = false;
-        std::string mensagem;
-        std::optional<json::Value> params;
-    };
-    auto resultado = std::make_shared<Resultado>();
+    TCobrancaPix::Pedido pedido;
+    pedido.empresaIdpk = empresa;
+    pedido.filialIdpk = filial;
+    pedido.contaIdpk = conta;
+    pedido.descricao = mensagem;
+    pedido.valor = valor;
+    pedido.pixTipo = "I";
+    pedido.gerarLink = true;
+    pedido.qrImagem = qrCode;
+    pedido.qrObrigatorio = false;  // the PIX screen shows the key and a placeholder
+    auto pronto = std::make_shared<TCobrancaPix::Pedido>(std::move(pedido));
     QPointer<TFrmCobranca> self(this);
     TMyThread::Anonymous(
-        [resultado, valor, mensagem, empresa, filial, vinculo, conta, qrCode] {
-            using namespace talvenor::api;
+        [pronto, vinculo] {
             // This device's push registration for the company link, when there is one.
-            std::string token;
-            std::string aplicativo;
             const auto push = Dm->AbrirQuery(nullptr, "");
             push->setSql(
                 "select uep_token, uep_aplicativo_idpk from usuario_empresa_push_notification "
@@ -596,57 +604,83 @@ void TFrmCobranca::rcBtnGerarClick() {
             push->setParam("use_idpk", vinculo);
             push->open();
             if (!push->eof()) {
-                token = push->field("uep_token").asString();
-                aplicativo = push->field("uep_aplicativo_idpk").asString();
+                pronto->pushToken = push->field("uep_token").asString();
+                pronto->pushAplicativoIdpk = push->field("uep_aplicativo_idpk").asString();
             }
-            auto registro =
-                TFinanceiroMovimentoPix::New()->setPixTipo("I")->setValor(valor)->setDescricao(mensagem);
-            if (!conta.empty()) {
-                registro->setFinanceiroContaIdpk2(conta);
-            }
-            registro->setPushNotificationToken(token)->setPushNotificationAplicativoIdpk(aplicativo);
-            const auto params = TFinanceiroMovimentoPixInstantaneoPost::New()->setEmpresaIdpk(empresa);
-            params->setFilialIdpk(filial);
-            params->setGerarLinkCompartilhamento(true);
-            params->addFinanceiroMovimentoPix(registro);
-            const auto answer = Dm->api->FinanceiroMovimento().Pix().Post(params);
-            resultado->respondeu = answer != nullptr;
-            if (!answer) {
-                return;
-            }
-            const auto& obj = answer->Obj();
-            if (obj.Status != "sucesso" || obj.Registros.empty()) {
-                resultado->mensagem = obj.Mensagem;
-                return;
-            }
-            const auto& r = obj.Registros.front();
-            resultado->params = ParametrosNovaCobranca(r, static_cast<int>(r.Fmp_idpk), valor, qrCode);
         },
-        [self, resultado] {
+        [self, pronto] {
             if (self) {
-                self->gerando_ = false;
-            }
-            if (Dm != nullptr) {
+                self->CriarCobranca(*pronto);
+            } else if (Dm != nullptr) {
                 Dm->wait->close();
-            }
-            if (!self) {
-                return;
-            }
-            if (!resultado->params) {
-                self->MostrarErro(resultado->respondeu ? resultado->mensagem : std::string(), kNaoGerada);
-                return;
-            }
-            self->edtValor->setText(QStringLiteral("0,00"));
-            self->edtMensagem->clear();
-            if (TRouteControl* rotas = Rotas()) {
-                auto params = TRouteParams::New();
-                params->SetObj(*resultado->params);
-                rotas->Open("FINANCEIRO/PIX", params, etNone);
             }
         });
 }
 
+void TFrmCobranca::CriarCobranca(const TCobrancaPix::Pedido& pedido) {
+    // The shared life of a charge: a 401 means one new login and one more try; a creation whose
+    // answer is lost (or that names no charge) is looked up and cancelled before this screen takes
+    // another press, so a second press never leaves two charges.
+    auto* cobranca = new TCobrancaPix(Dm ? Dm->api.get() : nullptr, this);
+    cobranca->setLimiteCancelamentoMs(kProcuraMs);
+    const double valor = pedido.valor;
+    const auto terminar = [this, cobranca] {
+        gerando_ = false;
+        if (Dm != nullptr) {
+            Dm->wait->close();
+        }
+        cobranca->Pausar();  // the PIX screen follows the charge from here
+        cobranca->deleteLater();
+    };
+    cobranca->OnCriada = [this, cobranca, terminar, valor, qrCode = pedido.qrImagem] {
+        // The PIX screen's parameters, in the order it has always received them.
+        const json::Value registro = cobranca->Registro().value_or(json::Value::Object());
+        const auto membro = [&registro](const char* nome) {
+            const json::Value* value = registro.find(nome);
+            return value != nullptr ? *value : json::Value(std::string());
+        };
+        json::Value params = json::Value::Object();
+        params.add("tipo", "NOVA_COBRANCA");
+        params.add("fmp_valor", valor);
+        params.add("fmp_idpk", membro("fmp_idpk"));
+        params.add("fmp_pix_tipo", membro("fmp_pix_tipo"));
+        params.add("fmp_link_qrcode", membro("fmp_link_qrcode"));
+        if (!cobranca->QrCode().isNull()) {
+            params.add("qrcode_filepath", qrCode.string());
+        }
+        for (const char* nome : {"fmp_hash", "fmp_link_compartilhamento", "fmp_descricao"}) {
+            params.add(nome, membro(nome));
+        }
+        terminar();
+        edtValor->setText(QStringLiteral("0,00"));
+        edtMensagem->clear();
+        if (TRouteControl* rotas = Rotas()) {
+            auto route = TRouteParams::New();
+            route->SetObj(params);
+            rotas->Open("FINANCEIRO/PIX", route, etNone);
+        }
+    };
+    cobranca->OnPaga = [this, terminar](const TCobrancaPix::TRegistroPago& r) {
+        // A creation without answer found paid while it was looked up: the paid view says so.
+        terminar();
+        if (TRouteControl* rotas = Rotas()) {
+            auto route = TRouteParams::New();
+            route->SetObj(ParametrosCobrancaRecebida(r));
+            rotas->Open("FINANCEIRO/PIX", route, etNone);
+        }
+    };
+    cobranca->OnSemPagamento = [this, terminar](const std::string& mensagem) {
+        terminar();
+        // No answer at all reads as "not generated"; a charge whose fate is unknown says so.
+        MostrarErro(mensagem == msg::kSemConexao ? std::string() : mensagem, kNaoGerada);
+    };
+    cobranca->Criar(pedido);
+}
+
 void TFrmCobranca::MostrarErro(const std::string& mensagem, const char* padrao) {
+    if (Dm != nullptr && Dm->api && Dm->api->Login().SessaoExpirada()) {
+        return;  // the login screen says why, once
+    }
     // A refusal without words still says something.
     const std::string texto = IsBlank(mensagem) ? std::string(padrao) : mensagem;
     // Closed, the amount (still as typed) has the keyboard again when it is on the screen.
@@ -752,7 +786,8 @@ void TFrmCobranca::ListarFinanceiroConta() {
     listandoSelecao_ = true;
     modoSelecao_ = kModoContas;
     txSelecaoInfo->setText(QStringLiteral("Selecione a conta financeira desejada"));
-    crSelecaoGenericaVoltar->show();
+    // At the first login there is nothing to go back to: a company and an account come first.
+    crSelecaoGenericaVoltar->setVisible(MenuAtivo() != TMenu::cmNone);
     listGenerica_->Clear();
     Dm->wait->open(this, QStringLiteral("Listando contas"));
     const std::string empresa = Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk");

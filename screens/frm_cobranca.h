@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/cobranca_pix.h"
 #include "screens/selecao.h"
 #include "shell/edit_valor.h"
 #include "shell/frame_pai.h"
@@ -32,6 +33,10 @@ class TPainelRecebimentos;
 class TFrmCobranca : public shell::TFrmPai {
     Q_OBJECT
   public:
+    // How long a creation whose answer was lost is looked for (and its charge cancelled) while the
+    // operator waits at this screen.
+    static constexpr int kProcuraMs = 10000;
+
     enum class TMenu { cmNone, cmCobranca, cmRecebimento };
     static constexpr int kMenuAltura = 60;
     static constexpr int kPainelMs = 300;
@@ -128,6 +133,8 @@ class TFrmCobranca : public shell::TFrmPai {
     void Posicionar();
     void MostrarEmpresa();
     void MostrarErro(const std::string& mensagem, const char* padrao);
+    // Creates the charge through its shared life cycle; opens the PIX screen once it exists.
+    void CriarCobranca(const TCobrancaPix::Pedido& pedido);
     void ConfirmarContaSelecionada(const TContaItem& conta);
     // Writes a session choice on a task; on the interface thread, `depois` when it was written, the
     // message "session not saved" when it was not.

@@ -10,6 +10,7 @@
 
 #include "app/cobranca_pix.h"
 #include "app/data_module.h"
+#include "app/mensagens.h"
 #include "common/endpoints.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
@@ -74,9 +75,43 @@ TRectangle* NovoBotao(QWidget* parent, const QString& caption, QRgb fill, QRgb t
 TFrmLogin::TFrmLogin(QWidget* owner) : TFrmPai(owner) {
     setObjectName(QStringLiteral("FrmLogin"));
     Build();
+    if (Dm != nullptr && Dm->api) {
+        // Whichever screen's request found the session over, the way back is this screen.
+        QPointer<TFrmLogin> self(this);
+        Dm->api->Login().SetOnSessaoExpirada([self](const std::string& email) {
+            QueueOnUiThread([self, email] {
+                if (self) {
+                    self->SessaoExpirada(email);
+                }
+            });
+        });
+    }
 }
 
-TFrmLogin::~TFrmLogin() = default;
+TFrmLogin::~TFrmLogin() {
+    if (Dm != nullptr && Dm->api) {
+        Dm->api->Login().SetOnSessaoExpirada(nullptr);
+    }
+}
+
+void TFrmLogin::SessaoExpirada(const std::string& email) {
+    TRouteControl* rotas = Rotas();
+    if (rotas == nullptr || logando_) {
+        return;  // a login under way decides by itself
+    }
+    const auto ativa = rotas->ActiveFrame();
+    if (ativa && ativa->getRoute() == "LOGIN/ABERTURA") {
+        return;  // already here (a task of the last session found it over)
+    }
+    rotas->Open("LOGIN/ABERTURA",
+                TRouteParams::New()
+                    ->AddPair("tipo", "LOGAR")
+                    ->AddPair("usuario", email)
+                    ->AddPair("mensagem", msg::kSessaoExpirada),
+                etNone);
+    // The next login builds the charge screen again from its own session.
+    rotas->Clear("FINANCEIRO/COBRANCA");
+}
 
 void TFrmLogin::Build() {
     QWidget* content = vsScroll->Content();
@@ -203,8 +238,15 @@ void TFrmLogin::setParams(const json::Value& params) {
     }
     edtUsuario->setText(QString::fromStdString(JsonGetString(&params, "usuario")));
     edtSenha->clear();
+    const std::string mensagem = JsonGetString(&params, "mensagem");
+    if (mensagem.empty()) {
+        cbLembrarLogin->setChecked(false);  // a logout: the next person is not remembered by default
+    }
     if (!painelVisivel_) {
         TelaLogin(true);
+    }
+    if (!mensagem.empty()) {
+        TMsg::New()->setIconType(miWarning)->setMessageText(QString::fromStdString(mensagem))->Show();
     }
 }
 

@@ -34,8 +34,14 @@ class TFrmLogin : public shell::TFrmPai {
     explicit TFrmLogin(QWidget* owner = nullptr);
     ~TFrmLogin() override;
 
-    // {"tipo": "LOGAR", "usuario": e-mail}: the e-mail filled in, the password emptied, the panel up.
+    // {"tipo": "LOGAR", "usuario": e-mail}: the e-mail filled in, the password emptied, the panel up;
+    // after a logout (no "mensagem") "Lembrar meu login" is unticked, so the next person at a
+    // shared till is not remembered by default. With "mensagem" (the session expired) that text is
+    // shown over the panel.
     void setParams(const json::Value& params) override;
+    // The platform no longer takes the session's credentials (told by the platform client from any
+    // task): back here with the e-mail filled and the session-expired message, once.
+    void SessaoExpirada(const std::string& email);
     void LoadLayout() override;
     void FrameEnter() override;
     void FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) override;

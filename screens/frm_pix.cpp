@@ -455,6 +455,9 @@ void TFrmPix::Seguir(const json::Value& params) {
     cobranca_ = cobranca;
     cobranca->setIntervaloPagamentoMs(kIntervaloMs);
     cobranca->setCancelamentoPersistente(false);
+    // The operator's screen never gives up on a charge whose state is unknown; a session the
+    // platform ends takes the operator back to the login.
+    cobranca->setLimiteSemLoginMs(-1);
     if (Dm != nullptr) {
         store::TQuery& usuario = Dm->qrUsuario();
         if (usuario.active() && !usuario.eof()) {

@@ -416,7 +416,9 @@ void TPainelRecebimentos::MostrarPagina(const TPagina& pagina) {
         card->setDescricao(DescricaoDoCard(r));
         card->setDataHora(QString::fromStdString(r.Fmp_data));
         card->setValor(r.Fmp_valor);
-        card->setTag(r.Fmp_idpk);
+        // The identifier may be past 32 bits: the card keeps it as text, its Tag only says there is one.
+        card->setTag(r.Fmp_idpk > 0 ? 1 : 0);
+        card->setTagString(QString::number(r.Fmp_idpk));
         card->OnQRCodeClick = [this](TFrmCardItemCobranca* item) { CobrancaReabrirQrCodeClick(item); };
         card->OnButtonClick = [this](TFrmCardItemCobranca* item) { CobrancaOpcoesClick(item); };
         lista_->ItemAdd(card);
@@ -439,6 +441,9 @@ void TPainelRecebimentos::AdicionarTexto(const QString& texto, qreal tamanho, QR
 }
 
 void TPainelRecebimentos::MostrarErro(const std::string& mensagem, const char* padrao, bool avisarFalha) {
+    if (Dm != nullptr && Dm->api && Dm->api->Login().SessaoExpirada()) {
+        return;  // the login screen says why, once
+    }
     const std::string texto = IsBlank(mensagem) ? std::string(padrao) : mensagem;
     const auto msg = TMsg::New()->setIconType(miError)->setMessageText(QString::fromStdString(texto));
     if (avisarFalha) {
@@ -473,7 +478,7 @@ void TPainelRecebimentos::CobrancaReabrirQrCodeClick(TFrmCardItemCobranca* card)
     if (card == nullptr || card->Tag() <= 0 || reabrindo_ || Dm == nullptr || !Dm->api) {
         return;
     }
-    const std::string idpk = std::to_string(card->Tag());
+    const std::string idpk = card->TagString().toStdString();
     const std::string empresa = Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk");
     const std::string filial = Campo(Dm->qrUsuarioEmpresa(), "use_filial_idpk");
     const fs::path qrCode = fs::path(DocumentsFolder()) / "QRCode.png";
@@ -518,6 +523,10 @@ void TPainelRecebimentos::CobrancaReabrirQrCodeClick(TFrmCardItemCobranca* card)
                                   false);
                 return;
             }
+            if (self->OnReaberta) {
+                const auto handler = self->OnReaberta;
+                handler();
+            }
             if (TRouteControl* rotas = Rotas()) {
                 auto params = TRouteParams::New();
                 params->SetObj(*resultado->params);
@@ -534,7 +543,7 @@ void TPainelRecebimentos::CobrancaOpcoesClick(TFrmCardItemCobranca* card) {
                                       ->setEmail(Campo(Dm->qrUsuario(), "usu_email"))
                                       ->setSenha(UnscrambleText(Campo(Dm->qrUsuario(), "usu_senha")))
                                       ->setRedirect("cobranca-pix")
-                                      ->setRedirectIdpk(std::to_string(card->Tag()))
+                                      ->setRedirectIdpk(card->TagString().toStdString())
                                       ->setTipoPix("instantaneo");
     AbrirNoNavegador(LinkComLogin(Dm->GetBaseUrl(), link));
 }

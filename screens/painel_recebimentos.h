@@ -45,6 +45,9 @@ class TPainelRecebimentos : public shell::TLayout {
     std::function<void()> OnSelecionarUsuario;
     // A failed page's message was closed: the charge screen switches to the charge tab.
     std::function<void()> OnFalha;
+    // A charge was reopened: the charge screen switches to the charge tab first, so coming back from
+    // the PIX screen never shows a stale history (showing the history again reads it again).
+    std::function<void()> OnReaberta;
 
     // State, for tests.
     int Index() const { return index_; }

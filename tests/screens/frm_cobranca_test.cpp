@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/mensagens.h"
 #include "common/clock.h"
 #include "common/folders.h"
 #include "common/json_helpers.h"
@@ -225,7 +226,8 @@ TEST_F(Cobranca, AFailedCreationSaysWhyAndKeepsWhatWasTyped) {
         tela.edtValor->setText("12,50");
         tela.edtMensagem->setText("Pão de queijo");
         tela.rcBtnGerarClick();
-        ASSERT_TRUE(WaitForRoute(kMensagem, 20000));
+        // Without an answer the charge is looked for first (it may exist all the same).
+        ASSERT_TRUE(WaitForRoute(kMensagem, TFrmCobranca::kProcuraMs + 30000));
         EXPECT_EQ(Message()->txMessageText->Text().toStdString(), c.mensagem);
         EXPECT_FALSE(Overlay());
         EXPECT_EQ(tela.edtValor->text(), "12,50");
@@ -294,9 +296,127 @@ TEST_F(Cobranca, TheSelectionPanelAnswersTheArrowsAndEnter) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(WaitFor(
         [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(tela, 3); }));
-    // Esc goes back, closing the panel on top.
+    // The first choice has no way back: Esc leaves the account list where it is, Enter chooses.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    RunQueuedSteps();
+    EXPECT_TRUE(tela.lySelecaoGenerica->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible(); }));
+}
+
+// Reopening a charge from the history switches to the charge tab first: back from the PIX screen
+// the operator sees the charge panel, never a stale history, and the history is read again when
+// shown again.
+TEST_F(Cobranca, AReopenedChargeLeavesTheChargeTabAndTheHistoryIsReadAgain) {
+    TFrmCobranca& tela = Ana();
+    tela.edtValor->setText("3,21");
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    window_->route->Back();
+    ASSERT_TRUE(WaitForRoute(kCobranca));
+    const auto cartoes = [&] {
+        return tela.lyRecebimentos->vsCobranca->Content()->findChildren<TFrmCardItemCobranca*>();
+    };
+    tela.lyMenRecebimentos->Click();
+    ASSERT_TRUE(
+        WaitFor([&] { return !cartoes().empty() && !Overlay() && !tela.lyRecebimentos->Carregando(); }));
+    TFrmCardItemCobranca* aguardando = nullptr;
+    for (auto* card : cartoes()) {
+        if (card->crOpenQrCode->isVisibleTo(card)) {
+            aguardando = card;
+        }
+    }
+    ASSERT_NE(aguardando, nullptr);
+    server().clearRequests();
+    aguardando->crOpenQrCode->Click();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    EXPECT_EQ(tela.MenuAtivo(), TMenu::cmCobranca);
+    window_->route->Back();
+    ASSERT_TRUE(WaitForRoute(kCobranca));
+    EXPECT_TRUE(tela.lyCobrancas->isVisible());
+    EXPECT_FALSE(tela.lyRecebimentos->isVisible());
+    server().clearRequests();
+    tela.lyMenRecebimentos->Click();
+    ASSERT_TRUE(
+        WaitFor([&] { return !Requests("GET", kCriacao).empty() && !tela.lyRecebimentos->Carregando(); }));
+}
+
+// The session's tokens refused: the next action works after one new login. Its password changed on
+// the web: back to the login with the e-mail filled and one message, whatever screen asked.
+TEST_F(Cobranca, ARefusedSessionLogsInOnceOrLeadsBackToTheLogin) {
+    TFrmCobranca& tela = Ana();
+    server().expireTokens();
+    server().clearRequests();
+    tela.edtValor->setText("4,56");
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    EXPECT_EQ(Requests("POST", "/api/v1/Login/Logar").size(), 1u);
+    window_->route->Back();
+    ASSERT_TRUE(WaitForRoute(kCobranca));
+
+    ASSERT_TRUE(server().setPassword(kAna, "Trocada@1"));
+    server().clearRequests();
+    tela.edtValor->setText("4,56");
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kMensagem, 20000));
+    EXPECT_EQ(Message()->txMessageText->Text().toStdString(), msg::kSessaoExpirada);
+    Screenshot("sessao_expirada");
+    Message()->rcMessageButtonClick();
+    ASSERT_TRUE(WaitForRoute(kLogin));
+    auto* login = Frame<TFrmLogin>(kLogin);
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->edtUsuario->text().toStdString(), kAna);
+    EXPECT_TRUE(login->edtSenha->text().isEmpty());
+    RunQueuedSteps();
+    EXPECT_EQ(Front(), kLogin) << "one message, no loop";
+    EXPECT_EQ(Requests("POST", "/api/v1/Login/Logar").size(), 1u);
+    EXPECT_TRUE(Requests("POST", kCriacao).empty()) << "a refused token never creates a charge";
+}
+
+// At the first login the company list is a choice: Escape and the back key do nothing on it, so
+// nobody reaches the charge panel without a company and an account.
+TEST_F(Cobranca, TheFirstCompanyListCannotBeLeftWithoutAChoice) {
+    TFrmCobranca& tela = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
+        PressKey(key);
+        RunQueuedSteps();
+        EXPECT_TRUE(tela.lySelecaoGenerica->isVisible()) << key;
+        EXPECT_EQ(tela.ModoSelecao(), "LISTANDO_EMPRESAS");
+        EXPECT_EQ(Front(), kCobranca);
+    }
+}
+
+// A creation whose answer is lost: the charge the platform registered all the same is looked up
+// and cancelled, and pressing again leaves one charge, not two.
+TEST_F(Cobranca, ALostCreationAnswerIsLookedUpAndCancelledSoOnlyOneChargeStays) {
+    TFrmCobranca& tela = Ana();
+    sandbox::Fault lost;
+    lost.pathPrefix = kCriacao;
+    lost.method = "POST";
+    lost.kind = sandbox::FaultKind::Lost;
+    server().addFault(lost);
+    server().clearRequests();
+    tela.edtValor->setText("7,77");
+    tela.edtMensagem->setText("Perdida");
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kMensagem, TFrmCobranca::kProcuraMs + 30000));
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
+    Message()->rcMessageButtonClick();
+    ASSERT_TRUE(WaitForRoute(kCobranca));
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    // Open charges of Ana's company of 7,77: only the second press's.
+    int abertas = 0;
+    for (int id = 1; id < 200; ++id) {
+        const auto record = server().charge(id);
+        abertas += record && JsonGetString(&*record, "fmp_descricao") == "Perdida" &&
+                           JsonGetString(&*record, "fmp_status") == "Aguardando"
+                       ? 1
+                       : 0;
+    }
+    EXPECT_EQ(abertas, 1);
 }
 
 // A company with 25 accounts and one with 12 users: the panel lists every one of them, page after

@@ -223,11 +223,14 @@ TEST_F(Login, TheSameUserKeepsTheChosenCompanyAndLogoutReturnsToTheFilledPanel) 
 
     auto* cobranca = Frame<TFrmCobranca>(kCobranca);
     ASSERT_NE(cobranca, nullptr);
+    login.cbLembrarLogin->setChecked(true);  // as left by a remembered login
     cobranca->Deslogar();
     ASSERT_TRUE(WaitForRoute(kLogin));
     EXPECT_TRUE(Rows("select usu_idpk from usuario").empty());
     EXPECT_EQ(login.edtUsuario->text().toStdString(), kCarlos);
     EXPECT_TRUE(login.edtSenha->text().isEmpty());
+    // The next person at a shared till is not remembered by default.
+    EXPECT_FALSE(login.cbLembrarLogin->isChecked());
     EXPECT_TRUE(WaitFor([&] { return PanelSettled(login) && login.edtSenha->hasFocus(); }));
     EXPECT_EQ(login.txNome->Text(), "Quenbal - SANDBOX");  // the suffix once, also after a return
 
