@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/json.h"
@@ -179,12 +181,34 @@ class Operator : public ::testing::Test {
         }
         return id;
     }
-    // Logs Ana in with the keyboard; the charge screen is up with the amount focused.
-    void LogIn() {
+    // A control route of the sandbox; true when it answered "sucesso".
+    bool Control(const std::string& path, const std::string& body = "{}") {
+        httplib::Client client(url_);
+        const auto answer = client.Post(path, body, "application/json");
+        const auto parsed = answer ? json::Parse(answer->body) : std::nullopt;
+        return parsed && JsonGetString(&*parsed, "status") == "sucesso";
+    }
+    // The platform requests received so far, as "METHOD path" with the Authorization header's token.
+    std::vector<std::pair<std::string, std::string>> Received() {
+        httplib::Client client(url_);
+        std::vector<std::pair<std::string, std::string>> out;
+        const auto answer = client.Get("/sandbox/requests");
+        const auto list = answer ? json::Parse(answer->body) : std::nullopt;
+        if (list && list->isArray()) {
+            for (const json::Value& request : list->items()) {
+                out.emplace_back(JsonGetString(&request, "method") + " " + JsonGetString(&request, "path"),
+                                 JsonGetString(&request, "headers.Authorization"));
+            }
+        }
+        return out;
+    }
+    // Logs in from the login screen with the keyboard and waits for the charge screen's amount.
+    void LogIn(const std::string& email = "ana@padariaboavista.com.br",
+               const std::string& senha = "Quenbal@123") {
         ASSERT_TRUE(program_->WaitFor("keyboard focus: edtUsuario")) << program_->output();
-        Type("ana@padariaboavista.com.br");
+        Type(email);
         Press("Tab");
-        Type("Quenbal@123");
+        Type(senha);
         const std::size_t login = program_->mark();
         Press("Return");
         ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", login)) << program_->output();
@@ -209,6 +233,21 @@ class Operator : public ::testing::Test {
         httplib::Client client(url_);
         const auto answer = client.Post("/sandbox/faults", body, "application/json");
         return answer && answer->status == 200;
+    }
+    // Types 12,50 on the charge screen and waits for the PIX screen; answers the charge's key.
+    std::string Charge1250() {
+        const std::size_t charge = program_->mark();
+        Type("1250");
+        Press("Return");
+        EXPECT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/PIX", charge)) << program_->output();
+        std::string id;
+        EXPECT_TRUE(test::PollUntil([&] { return !(id = ChargeBeingChecked()).empty(); }, kWaitMs));
+        return id;
+    }
+    void ExpectNoErrorDialog() {
+        const std::string& out = program_->output();
+        EXPECT_EQ(out.find("Acesso não autorizado"), std::string::npos) << out;
+        EXPECT_EQ(out.find("quenbal: error"), std::string::npos) << out;
     }
     json::Value Pay(const std::string& id) {
         httplib::Client client(url_);
@@ -355,6 +394,90 @@ TEST_F(Operator, TheKeyboardAloneChargesAndSeesThePayment) {
     Press("Return");
     EXPECT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/COBRANCA", back)) << program_->output();
     EXPECT_EQ(program_->output().find("quenbal: error"), std::string::npos) << program_->output();
+}
+
+// The platform forgot every token between two runs (a restart): the second login is answered from
+// the login cache with a token the platform refuses. The first request logs in once more by itself;
+// the operator sees the charge screen and the charge reaches the platform with the new token.
+TEST_F(Operator, ALoginAnsweredFromTheCacheAfterAPlatformRestartStillCharges) {
+    StartProgram();
+    LogIn();
+    program_.reset();  // quit
+    ASSERT_TRUE(Control("/sandbox/expire-tokens"));
+    const std::size_t before = Received().size();
+    StartProgram();
+    LogIn();
+    const std::string id = Charge1250();
+    ASSERT_FALSE(id.empty());
+    const auto requests = Received();
+    bool loggedInAgain = false;
+    bool created = false;
+    for (std::size_t n = before; n < requests.size(); ++n) {
+        const std::string& line = requests[n].first;
+        loggedInAgain = loggedInAgain || line == "POST /api/v1/Login/Logar";
+        if (line == "POST /api/v1/FinanceiroMovimento/PixInstantaneo") {
+            created = true;
+            EXPECT_TRUE(loggedInAgain) << "the charge went out with the new token";
+        }
+    }
+    EXPECT_TRUE(created);
+    const json::Value paid = Pay(id);
+    EXPECT_EQ(JsonGetString(&paid, "registros[0].fmp_valor"), "12.50");
+    ExpectNoErrorDialog();
+}
+
+// Tokens refused in the middle of a session: on the charge screen the next charge works after one
+// new login; on the PIX screen the checks go on and the payment is seen.
+TEST_F(Operator, TokensExpiredMidSessionCostOneNewLoginEach) {
+    StartProgram();
+    LogIn();
+    ASSERT_TRUE(Control("/sandbox/expire-tokens"));  // on the charge screen
+    const std::string id = Charge1250();
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(Control("/sandbox/expire-tokens"));  // on the PIX screen, while waiting
+    const std::size_t payment = program_->mark();
+    EXPECT_EQ(JsonGetString(&Pay(id), "registros[0].fmp_valor"), "12.50");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: rcBtnAvancar", payment)) << program_->output();
+    int logins = 0;
+    for (const auto& [line, authorization] : Received()) {
+        logins += line == "POST /api/v1/Login/Logar" ? 1 : 0;
+    }
+    EXPECT_EQ(logins, 3) << "the first login and one for each time the tokens were refused";
+    Shot("operador_sessao_renovada_pago");
+    ExpectNoErrorDialog();
+}
+
+// The password was changed on the web: the session cannot be renewed, so the operator is back on the
+// login screen with the e-mail filled (the password box takes the focus) and one clear message.
+TEST_F(Operator, APasswordChangedOnTheWebLeadsBackToTheLoginOnce) {
+    StartProgram();
+    LogIn();
+    ASSERT_TRUE(
+        Control("/sandbox/set-password", R"({"email":"ana@padariaboavista.com.br","senha":"Trocada@1"})"));
+    const std::size_t charge = program_->mark();
+    Type("1250");
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: LOGIN/ABERTURA", charge)) << program_->output();
+    ASSERT_TRUE(program_->WaitFor("screen shown: APPLICATION/MESSAGE", charge)) << program_->output();
+    Shot("operador_sessao_expirada");
+    const std::size_t closing = program_->mark();
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtSenha", closing)) << program_->output();
+    // No loop: one message, and nothing more comes after it was closed.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string out = program_->output();
+    std::size_t dialogs = 0;
+    for (std::size_t at = out.find("screen shown: APPLICATION/MESSAGE", charge); at != std::string::npos;
+         at = out.find("screen shown: APPLICATION/MESSAGE", at + 1)) {
+        ++dialogs;
+    }
+    EXPECT_EQ(dialogs, 1u) << out;
+    ExpectNoErrorDialog();
+    // The new password logs in again.
+    Type("Trocada@1");
+    const std::size_t again = program_->mark();
+    Press("Return");
+    EXPECT_TRUE(program_->WaitFor("keyboard focus: edtValor", again)) << program_->output();
 }
 
 }  // namespace
