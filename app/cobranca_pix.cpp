@@ -129,6 +129,7 @@ void Esperar(int ms, Relogio::time_point until) {
 struct TCobrancaPix::Contexto {
     TTalvenorApi* api = nullptr;
     Credenciais credenciais;
+    bool credenciaisDaSessao = false;
     Pedido pedido;
     std::string idpk;
     // Avisos reach the interface thread through this (empty: dropped).
@@ -138,6 +139,17 @@ struct TCobrancaPix::Contexto {
     bool SemToken() const { return api != nullptr && IsBlank(api->Login().Token()); }
 
     TLoginResultado Relogar() const {
+        if (api != nullptr && credenciaisDaSessao) {
+            // The session's own: its new login, which never asks again once the platform refused it.
+            switch (api->Login().Relogar(api->Login().Geracao())) {
+                case TRelogin::Aceito:
+                    return TLoginResultado::Aceito;
+                case TRelogin::Recusado:
+                    return TLoginResultado::Recusado;
+                case TRelogin::SemResposta:
+                    return TLoginResultado::SemResposta;
+            }
+        }
         if (api == nullptr || IsBlank(credenciais.email) || IsBlank(credenciais.senha)) {
             return TLoginResultado::Recusado;
         }
@@ -341,10 +353,8 @@ std::shared_ptr<TCobrancaPix::Contexto> TCobrancaPix::NovoContexto() const {
     auto contexto = std::make_shared<Contexto>();
     contexto->api = api_;
     contexto->credenciais = credenciais_;
-    if (api_ != nullptr && IsBlank(contexto->credenciais.senha)) {
-        // None given: the session's own, as the platform client holds them.
-        contexto->credenciais = {api_->Login().SessaoEmail(), api_->Login().SessaoSenha()};
-    }
+    // None given: the session's own, as the platform client holds them.
+    contexto->credenciaisDaSessao = api_ != nullptr && IsBlank(contexto->credenciais.senha);
     contexto->pedido = pedido_;
     if (registro_) {
         contexto->idpk = JsonGetString(&*registro_, "fmp_idpk");

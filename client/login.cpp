@@ -282,7 +282,7 @@ std::shared_ptr<IResponseLogar> TTalvenorLogin::Logar(const ILogarParamsPtr& par
         FSenha.clear();
         FSessaoEmail.clear();
         FSessaoSenha.clear();
-        FSessaoExpirada = false;
+        // A session declared over stays so until a login is accepted.
     }
     CarregarCache(params->getEmail(), params->getSenha());
     if (!Token().empty() && Before(TokenExpiration())) {
@@ -480,7 +480,23 @@ std::shared_ptr<IResponseRenovar> TTalvenorLogin::RenovarToken() {
     }
 }
 
+namespace {
+// The token the calling thread's service request carries while it is under way.
+thread_local std::optional<std::string> tTokenEnviado;
+}  // namespace
+
+TTalvenorLogin::TokenEnviado::TokenEnviado(const std::string& token) {
+    tTokenEnviado = token;
+}
+
+TTalvenorLogin::TokenEnviado::~TokenEnviado() {
+    tTokenEnviado.reset();
+}
+
 void TTalvenorLogin::LimparCache() {
+    if (tTokenEnviado && *tTokenEnviado != Token()) {
+        return;  // a late refusal of a token already replaced: the new one stays
+    }
     if (!Token().empty() && !TokenExpiration().isNull()) {
         ExcluirCache(Email());
     }

@@ -66,8 +66,17 @@ class TTalvenorLogin : public TTalvenorComponent {
     std::shared_ptr<IResponseLogar> Logar(const ILogarParamsPtr& params);
     std::shared_ptr<IResponseLogof> Logof();
     std::shared_ptr<IResponseRenovar> RenovarToken();
-    // Drops the token and deletes the cache file when a token with an expiry is held.
+    // Drops the token and deletes the cache file when a token with an expiry is held; a refusal of a
+    // request that carried another token (one already replaced by a new login) changes nothing.
     void LimparCache();
+    // While it lives, the calling thread's request carries `token`.
+    class TokenEnviado {
+      public:
+        explicit TokenEnviado(const std::string& token);
+        ~TokenEnviado();
+        TokenEnviado(const TokenEnviado&) = delete;
+        TokenEnviado& operator=(const TokenEnviado&) = delete;
+    };
 
     // ---- The session's way back from a refused token ----
     // The e-mail and password of the last accepted login stay in memory (never on disk) until Logof

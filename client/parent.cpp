@@ -80,9 +80,11 @@ IResponsePtr TTalvenorPai::Transmit(const TOperation& op, const std::string& url
     try {
         const std::optional<quenbal::json::Value> body = op.body ? params->toJson() : std::nullopt;
         const quenbal::json::Value* bodyPtr = body ? &*body : nullptr;
+        const std::string token = FAuth ? FAuth->Token() : std::string();
         if (op.bearer) {
-            FApi->HeaderCustomAdd("Authorization", "Bearer " + (FAuth ? FAuth->Token() : std::string()));
+            FApi->HeaderCustomAdd("Authorization", "Bearer " + token);
         }
+        const TTalvenorLogin::TokenEnviado enviado(token);
         switch (op.verb) {
             case TVerb::Get:
                 return FApi->Get(url);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
@@ -246,7 +247,10 @@ void TFrmLogin::setParams(const json::Value& params) {
         TelaLogin(true);
     }
     if (!mensagem.empty()) {
-        TMsg::New()->setIconType(miWarning)->setMessageText(QString::fromStdString(mensagem))->Show();
+        // Once this screen's own opening has finished: a dialog opened inside it would end up behind.
+        QTimer::singleShot(0, this, [mensagem] {
+            TMsg::New()->setIconType(miWarning)->setMessageText(QString::fromStdString(mensagem))->Show();
+        });
     }
 }
 

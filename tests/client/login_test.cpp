@@ -140,20 +140,25 @@ TEST_F(Login, UnauthorizedAnswerDropsTheTokenAndItsCacheAndTheSessionLogsInAgain
         talvenor::api::TFinanceiroMovimentoPixInstantaneoGet::New()->setIdpk("1")->setEmpresaIdpk("1"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->Obj().Status, "sucesso");
-    EXPECT_EQ(Lines(),
-              (std::vector<std::string>{"GET /api/v1/FinanceiroMovimento/PixInstantaneo/1?empresa_idpk=1",
-                                        "POST /api/v1/Login/Logar",
-                                        "GET /api/v1/FinanceiroMovimento/PixInstantaneo/1?empresa_idpk=1"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"GET "
+                                                 "/api/v1/FinanceiroMovimento/PixInstantaneo/"
+                                                 "1?empresa_idpk=1&registro_inicial=0&qtde_registros=10",
+                                                 "POST /api/v1/Login/Logar",
+                                                 "GET "
+                                                 "/api/v1/FinanceiroMovimento/PixInstantaneo/"
+                                                 "1?empresa_idpk=1&registro_inicial=0&qtde_registros=10"}));
     EXPECT_FALSE(api.Login().Token().empty());
     EXPECT_NE(api.Login().Token(), refused);
-    EXPECT_EQ(JsonGetString(&*json::Parse(ReadTextFile(CacheFile())), "token"), api.Login().Token());
+    const json::Value cache = ReadCache();
+    EXPECT_EQ(JsonGetString(&cache, "token"), api.Login().Token());
 }
 
 // The way back from a refused token, for every request of a session: one new login per streak of
 // 401 answers, the request repeated once; a session the platform no longer takes is told once and
 // sends nothing more until the next login.
 TEST_F(Login, ARefusedTokenCostsOneNewLoginAndARefusedLoginEndsTheSessionOnce) {
-    const std::string contas = "GET /api/v1/FinanceiroConta/FinanceiroConta?empresa_idpk=1";
+    const std::string contas =
+        "GET /api/v1/FinanceiroConta/FinanceiroConta?empresa_idpk=1&registro_inicial=0&qtde_registros=10";
     const std::string logar = "POST /api/v1/Login/Logar";
     const auto listar = [](TTalvenorApi& api) {
         const auto params = talvenor::api::TFinanceiroContaGet::New();

@@ -86,7 +86,8 @@ std::function<void(std::string_view)> LoginAnswer(std::function<void(const Login
 TEST(ResponseModel, EdgeCases) {
     const auto integers = [](const PixAnswer& m) {
         ASSERT_EQ(m.Registros.size(), 7u);
-        const int expected[] = {7, 7, 0, 0, 2147483647, 0, -2147483648};
+        // fmp_idpk is a 64-bit identifier: 2^31 is an identifier like any other.
+        const std::int64_t expected[] = {7, 7, 0, 0, 2147483647, 2147483648LL, -2147483648LL};
         for (std::size_t i = 0; i < 7; ++i) {
             EXPECT_EQ(m.Registros[i].Fmp_idpk, expected[i]) << i;
         }

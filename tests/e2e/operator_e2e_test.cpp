@@ -436,7 +436,8 @@ TEST_F(Operator, TokensExpiredMidSessionCostOneNewLoginEach) {
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(Control("/sandbox/expire-tokens"));  // on the PIX screen, while waiting
     const std::size_t payment = program_->mark();
-    EXPECT_EQ(JsonGetString(&Pay(id), "registros[0].fmp_valor"), "12.50");
+    const json::Value paid = Pay(id);
+    EXPECT_EQ(JsonGetString(&paid, "registros[0].fmp_valor"), "12.50");
     ASSERT_TRUE(program_->WaitFor("keyboard focus: rcBtnAvancar", payment)) << program_->output();
     int logins = 0;
     for (const auto& [line, authorization] : Received()) {

@@ -81,23 +81,23 @@ TEST_F(FaultsTest, ControlRoutesConfigureFaults) {
 // case says, whatever the client was told.
 TEST_F(FaultsTest, ChargeFaultsTellTheClientOneThingAndLeaveThePlatformAsItWas) {
     const std::string token = login();
-    const std::string pix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
     struct Case {
         const char* method;
+        const char* path;  // the charge's path for that method
         FaultKind kind;
         bool answered;
         int status;
         const char* statusText;  // the answer's "status"
         bool chargeStays;        // the charge the request named is still there afterwards
     } cases[] = {
-        {"GET", FaultKind::Empty, true, 200, "sucesso", true},
-        {"DELETE", FaultKind::Refused, true, 400, "erro", true},
-        {"DELETE", FaultKind::Lost, false, 0, "", false},
+        {"GET", "/api/v1/FinanceiroMovimento/PixInstantaneo/", FaultKind::Empty, true, 200, "sucesso", true},
+        {"DELETE", "/api/v1/FinanceiroMovimento/Pix/", FaultKind::Refused, true, 400, "erro", true},
+        {"DELETE", "/api/v1/FinanceiroMovimento/Pix/", FaultKind::Lost, false, 0, "", false},
     };
     for (const Case& c : cases) {
         const int id = createCharge(token);
-        const std::string one = pix + "/" + std::to_string(id) + "?empresa_idpk=2&filial_idpk=0";
-        Fault fault{pix, c.method, 1, c.kind};
+        const std::string one = c.path + std::to_string(id) + "?empresa_idpk=2&filial_idpk=0";
+        Fault fault{c.path, c.method, 1, c.kind};
         fault.message = "Cobrança em processamento.";
         server_->addFault(fault);
         Reply broken = std::string(c.method) == "GET" ? get(one, token) : del(one, token);
@@ -112,19 +112,17 @@ TEST_F(FaultsTest, ChargeFaultsTellTheClientOneThingAndLeaveThePlatformAsItWas) 
         }
         EXPECT_EQ(server_->charge(id).has_value(), c.chargeStays) << c.method;
     }
-    // A creation whose answer is lost was registered all the same.
-    server_->addFault(Fault{pix, "POST", 1, FaultKind::Lost});
+    // A creation whose answer is lost was registered all the same: the next one gets the id after it.
+    const int before = createCharge(token);
+    server_->addFault(Fault{"/api/v1/FinanceiroMovimento/PixInstantaneo", "POST", 1, FaultKind::Lost});
     Reply lost =
-        post(pix + "?empresa_idpk=2&filial_idpk=0",
+        post("/api/v1/FinanceiroMovimento/PixInstantaneo?empresa_idpk=2&filial_idpk=0",
              R"({"registros":[{"fmp_financeiro_conta_idpk2":"202","fmp_valor":3.33,"fmp_descricao":"x"}]})",
              token);
     EXPECT_FALSE(lost.answered);
-    bool found = false;
-    for (int id = 1; id < 200; ++id) {
-        const auto record = server_->charge(id);
-        found = found || (record && JsonGetString(&*record, "fmp_descricao") == "x");
-    }
-    EXPECT_TRUE(found);
+    const auto record = server_->charge(before + 1);
+    ASSERT_TRUE(record) << lost.body;
+    EXPECT_EQ(JsonGetString(&*record, "fmp_descricao"), "x");
 }
 
 TEST_F(FaultsTest, ControlRoutesStartIdsPastThirtyTwoBitsAndChangePasswords) {

@@ -331,7 +331,7 @@ TEST_F(Cobranca, AReopenedChargeLeavesTheChargeTabAndTheHistoryIsReadAgain) {
     server().clearRequests();
     aguardando->crOpenQrCode->Click();
     ASSERT_TRUE(WaitForRoute(kPix, 20000));
-    EXPECT_EQ(tela.MenuAtivo(), TMenu::cmCobranca);
+    EXPECT_EQ(tela.MenuAtivo(), TFrmCobranca::TMenu::cmCobranca);
     window_->route->Back();
     ASSERT_TRUE(WaitForRoute(kCobranca));
     EXPECT_TRUE(tela.lyCobrancas->isVisible());
@@ -402,21 +402,21 @@ TEST_F(Cobranca, ALostCreationAnswerIsLookedUpAndCancelledSoOnlyOneChargeStays) 
     tela.edtMensagem->setText("Perdida");
     tela.rcBtnGerarClick();
     ASSERT_TRUE(WaitForRoute(kMensagem, TFrmCobranca::kProcuraMs + 30000));
-    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u)
+        << Message()->txMessageText->Text().toStdString();
     Message()->rcMessageButtonClick();
     ASSERT_TRUE(WaitForRoute(kCobranca));
     tela.rcBtnGerarClick();
     ASSERT_TRUE(WaitForRoute(kPix, 20000));
-    // Open charges of Ana's company of 7,77: only the second press's.
-    int abertas = 0;
-    for (int id = 1; id < 200; ++id) {
-        const auto record = server().charge(id);
-        abertas += record && JsonGetString(&*record, "fmp_descricao") == "Perdida" &&
-                           JsonGetString(&*record, "fmp_status") == "Aguardando"
-                       ? 1
-                       : 0;
-    }
-    EXPECT_EQ(abertas, 1);
+    // Two creations reached the platform; the first was cancelled, the second is the one shown.
+    EXPECT_EQ(Requests("POST", kCriacao).size(), 2u);
+    ASSERT_EQ(PixProbe::recebidos.size(), 1u);
+    const auto segunda = server().charge(std::stoll(JsonGetString(&PixProbe::recebidos.back(), "fmp_idpk")));
+    ASSERT_TRUE(segunda);
+    EXPECT_EQ(JsonGetString(&*segunda, "fmp_status"), "Aguardando");
+    const std::string deleted = Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").front().path;
+    const auto primeira = server().charge(std::stoll(deleted.substr(deleted.rfind('/') + 1)));
+    EXPECT_FALSE(primeira) << "the lost creation's charge is gone";
 }
 
 // A company with 25 accounts and one with 12 users: the panel lists every one of them, page after
