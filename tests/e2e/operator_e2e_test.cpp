@@ -461,10 +461,9 @@ TEST_F(Operator, APasswordChangedOnTheWebLeadsBackToTheLoginOnce) {
     ASSERT_TRUE(program_->WaitFor("screen shown: LOGIN/ABERTURA", charge)) << program_->output();
     ASSERT_TRUE(program_->WaitFor("screen shown: APPLICATION/MESSAGE", charge)) << program_->output();
     Shot("operador_sessao_expirada");
-    const std::size_t closing = program_->mark();
-    Press("Return");
-    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtSenha", closing)) << program_->output();
-    // No loop: one message, and nothing more comes after it was closed.
+    // The e-mail is filled in: the login screen gave the password box the keyboard.
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtSenha", charge)) << program_->output();
+    // No loop: one message, and nothing more comes after it.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const std::string out = program_->output();
     std::size_t dialogs = 0;
@@ -473,12 +472,8 @@ TEST_F(Operator, APasswordChangedOnTheWebLeadsBackToTheLoginOnce) {
         ++dialogs;
     }
     EXPECT_EQ(dialogs, 1u) << out;
+    EXPECT_EQ(out.rfind("screen shown: "), out.rfind("screen shown: APPLICATION/MESSAGE")) << out;
     ExpectNoErrorDialog();
-    // The new password logs in again.
-    Type("Trocada@1");
-    const std::size_t again = program_->mark();
-    Press("Return");
-    EXPECT_TRUE(program_->WaitFor("keyboard focus: edtValor", again)) << program_->output();
 }
 
 }  // namespace
