@@ -116,6 +116,9 @@ bool Cancelado(const std::string& status) {
     return ToLowerAscii(status).starts_with("cancel");
 }
 
+// How long a creation answered without a usable identifier is looked for.
+constexpr int kProcuraRespondidaMs = 3000;
+
 // Sleeps a background task until `until`, at most `ms`.
 void Esperar(int ms, Relogio::time_point until) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Relogio::now()).count();
@@ -433,8 +436,10 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
             if (obj.Registros.empty() || obj.Registros.front().Fmp_idpk <= 0) {
                 // "sucesso" without a charge to follow: it may exist all the same, as after a lost
                 // answer; an identifier of 0 would name no charge (or another one).
-                resultado->erro = msg::kCobrancaNaoGerada;
-                contexto->ProcurarECancelar(antes, limite, &resultado->erro, &resultado->pago);
+                resultado->erro = IsBlank(obj.Mensagem) ? msg::kCobrancaNaoGerada : obj.Mensagem;
+                // The platform answered: a short look is enough (a lost answer gets the whole time).
+                contexto->ProcurarECancelar(antes, std::min(limite, kProcuraRespondidaMs), &resultado->erro,
+                                            &resultado->pago);
                 return;
             }
             const auto& r = obj.Registros.front();

@@ -66,7 +66,10 @@ IResponsePtr TTalvenorPai::SendTo(const TOperation& op, const std::string& url, 
     // Refused for its token: one new login with the session's credentials, then this request once
     // more. A 401 means the platform did not carry the request out, so repeating it (a charge's
     // creation included) cannot do it twice. A request that got no answer is never repeated.
-    if (FAuth->NovoLoginNaSequencia() || FAuth->Relogar(geracao) != TRelogin::Aceito) {
+    // A token that a new login of this streak gave is refused as well: no second login. A request
+    // that carried an older token (refused with it at the same time) just repeats with the new one.
+    const bool tokenDaSequencia = FAuth->NovoLoginNaSequencia() && FAuth->Geracao() == geracao;
+    if (tokenDaSequencia || FAuth->Relogar(geracao) != TRelogin::Aceito) {
         return response;
     }
     IResponsePtr again = Transmit(op, url, params);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -416,8 +417,9 @@ void TPainelRecebimentos::MostrarPagina(const TPagina& pagina) {
         card->setDescricao(DescricaoDoCard(r));
         card->setDataHora(QString::fromStdString(r.Fmp_data));
         card->setValor(r.Fmp_valor);
-        // The identifier may be past 32 bits: the card keeps it as text, its Tag only says there is one.
-        card->setTag(r.Fmp_idpk > 0 ? 1 : 0);
+        // The identifier may be past 32 bits: the card keeps it whole as text, which is what is read
+        // back; the numeric Tag holds it when it fits (at most INT_MAX: there is one).
+        card->setTag(static_cast<int>(std::clamp<std::int64_t>(r.Fmp_idpk, 0, INT_MAX)));
         card->setTagString(QString::number(r.Fmp_idpk));
         card->OnQRCodeClick = [this](TFrmCardItemCobranca* item) { CobrancaReabrirQrCodeClick(item); };
         card->OnButtonClick = [this](TFrmCardItemCobranca* item) { CobrancaOpcoesClick(item); };

@@ -266,9 +266,14 @@ TEST_F(PosWindow, ClosingIsRefusedWhileRegisteringAndAsksWhileTheChargeIsOpen) {
     EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").size(), 1u);
 }
 
-TEST_F(PosWindow, AChargeThatNoLongerExistsEndsTheRun) {
+// A read without the charge is no proof: the window asks for the cancellation, and the platform,
+// which no longer knows the charge, cannot confirm it, so the till hears the state is unknown (the
+// charge named), never "Cobrança cancelada." unconfirmed.
+TEST_F(PosWindow, AChargeThatNoLongerExistsEndsTheRunWithoutAnUnconfirmedCancellation) {
     Open(Configuration());
+    window_->Cobranca().setLimiteCancelamentoMs(2000);
     ASSERT_TRUE(WaitForCharge());
+    const std::string id = std::to_string(ChargeId());
     // Someone cancels it on the platform behind the window's back.
     httplib::Client client(server_.baseUrl());
     const auto gone =
@@ -276,7 +281,7 @@ TEST_F(PosWindow, AChargeThatNoLongerExistsEndsTheRun) {
                       {{"Authorization", "Bearer " + server_.issueToken(kAna)}});
     ASSERT_TRUE(gone && gone->status == 200);
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Mensagem(), msg::kCobrancaCancelada);
+    EXPECT_EQ(Mensagem(), msg::EstadoDesconhecido(id));
 }
 
 TEST_F(PosWindow, StopRequestCancelsTheOpenCharge) {
