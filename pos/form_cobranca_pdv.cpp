@@ -293,6 +293,7 @@ void TFormCobrancaPDV::BuildSidePanel() {
     moeda->setHorzAlign(Qt::AlignLeft);
     edtCobrancaValor = new QLineEdit(rcValor);
     edtCobrancaValor->setObjectName(QStringLiteral("edtCobrancaValor"));
+    edtCobrancaValor->setAccessibleName(QStringLiteral("Valor da cobrança"));
     edtCobrancaValor->setReadOnly(true);
     edtCobrancaValor->setFocusPolicy(Qt::NoFocus);
     QFont valorFont = DefaultFont(40);
@@ -360,6 +361,7 @@ void TFormCobrancaPDV::BuildSidePanel() {
     rcPrint->setStrokeKind(TBrushKind::Solid);
     cbImpressoras = new QComboBox(rcPrint);
     cbImpressoras->setObjectName(QStringLiteral("cbImpressoras"));
+    cbImpressoras->setAccessibleName(QStringLiteral("Impressora"));  // not the printer chosen
     cbImpressoras->setFont(DefaultFont(14));
     cbImpressoras->setStyleSheet(QStringLiteral(
         "QComboBox { background: #1B222B; color: #F1F5FE; border: 1px solid #343E4A; border-radius: 8px;"

@@ -729,6 +729,7 @@ void TFrmCobranca::SelecaoGenerica(bool visible) {
 void TFrmCobranca::ListarEmpresa(bool voltar) {
     modoSelecao_ = kModoEmpresas;
     txSelecaoInfo->setText(QStringLiteral("Selecione a empresa que deseja utilizar"));
+    vsGenerica->setAccessibleName(QStringLiteral("Empresas"));
     crSelecaoGenericaVoltar->setVisible(voltar);
     listGenerica_->Clear();
     vsGenerica->hide();
@@ -786,6 +787,7 @@ void TFrmCobranca::ListarFinanceiroConta() {
     listandoSelecao_ = true;
     modoSelecao_ = kModoContas;
     txSelecaoInfo->setText(QStringLiteral("Selecione a conta financeira desejada"));
+    vsGenerica->setAccessibleName(QStringLiteral("Contas financeiras"));
     // At the first login there is nothing to go back to: a company and an account come first.
     crSelecaoGenericaVoltar->setVisible(MenuAtivo() != TMenu::cmNone);
     listGenerica_->Clear();
@@ -841,6 +843,7 @@ void TFrmCobranca::ListarUsuarios() {
     listandoSelecao_ = true;
     modoSelecao_ = kModoUsuarios;
     txSelecaoInfo->setText(QStringLiteral("Selecione o usuário desejado"));
+    vsGenerica->setAccessibleName(QStringLiteral("Usuários"));
     crSelecaoGenericaVoltar->show();
     listGenerica_->Clear();
     Dm->wait->open(this, QStringLiteral("Listando usuários"));

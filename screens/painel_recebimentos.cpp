@@ -212,6 +212,7 @@ void TPainelRecebimentos::Build() {
     // The list.
     vsCobranca = new TVertScrollBox(this);
     vsCobranca->setObjectName(QStringLiteral("vsCobranca"));
+    vsCobranca->setAccessibleName(QStringLiteral("Histórico de cobranças"));
     lista_ = new TControllerVertScrollBox(vsCobranca, this);
     // The arrows move through the cards once the list has the focus (a click on a card or Tab).
     vsCobranca->setFocusPolicy(Qt::StrongFocus);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
@@ -21,6 +22,11 @@ bool Clickable(const QWidget* widget) {
 // Words or numbers, not a lone glyph such as "✕" that a screen reader cannot say usefully.
 bool SaysSomething(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// A scrolling list: its items are elements of their own, so it is not a button named by them all.
+bool IsList(const QWidget* widget) {
+    return qobject_cast<const TVertScrollBox*>(widget) != nullptr;
 }
 
 // The visible texts inside `widget`, in child order.
@@ -74,6 +80,9 @@ class TAccessibleControl : public QAccessibleWidget {
 
   private:
     static QAccessible::Role RoleOf(QWidget* widget) {
+        if (IsList(widget)) {
+            return QAccessible::List;
+        }
         if (Clickable(widget)) {
             return QAccessible::Button;
         }
@@ -102,6 +111,7 @@ void InstallAccessibility() {
 
 bool IsActionable(const QWidget* widget) {
     return Clickable(widget) || qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const QComboBox*>(widget) != nullptr ||
            qobject_cast<const QAbstractButton*>(widget) != nullptr;
 }
 
@@ -114,6 +124,9 @@ QString AccessibleNameOf(QWidget* widget) {
     }
     if (auto* text = qobject_cast<TText*>(widget)) {
         return text->Text().simplified();
+    }
+    if (IsList(widget)) {
+        return widget->toolTip();  // what it lists, never everything in it read at once
     }
     if (qobject_cast<TControl*>(widget) != nullptr || qobject_cast<QLineEdit*>(widget) != nullptr) {
         // A caption, or a box's floating label, is a text inside it; an icon says what it does in its tip.

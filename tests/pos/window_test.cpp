@@ -15,6 +15,7 @@
 #include "pos/pdv_print.h"
 #include "pos/pdv_protocol.h"
 #include "sandbox/sandbox_server.h"
+#include "shell/accessibility.h"
 #include "shell/elements.h"
 #include "tests/pos/pos_fixture.h"
 #include "tests/support/process.h"
@@ -115,6 +116,15 @@ TEST_F(PosWindow, ShowsTheChargeItCreatedAndCancelsItOnThePlatform) {
               "{\"status\":\"erro\",\"mensagem\":\"Cobrança cancelada.\"}\r\n");
     EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/" + std::to_string(id)).size(), 1u);
     EXPECT_FALSE(server_.charge(id));
+}
+
+// Every element of the till's window the keyboard or the mouse can act on has a name for assistive
+// technology once the charge is shown.
+TEST_F(PosWindow, NamesWhatCanBeActedOn) {
+    Open(Configuration("12.5"));
+    ASSERT_TRUE(WaitForCharge());
+    const QStringList unnamed = shell::UnnamedActionables(window_.get());
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
 }
 
 TEST_F(PosWindow, AnAmountWithADecimalCommaIsShownAndChargedAlike) {

@@ -17,6 +17,7 @@
 #include "common/log.h"
 #include "common/update_signature.h"
 #include "screens/frm_login.h"
+#include "shell/accessibility.h"
 #include "shell/edit.h"
 #include "shell/gui_helpers.h"
 #include "shell/services.h"
@@ -128,6 +129,8 @@ TEST_F(FrmAtualizacaoTest, OnlyAnExactCapitalSMakesTheUpdateMandatory) {
         EXPECT_TRUE(tela->rcAttAtualizar->isVisible());
         EXPECT_EQ(tela->rcAttAtualizar->TagString().toStdString(), JsonGetString(&registro, "url"));
         EXPECT_TRUE(window_->AtualizandoSistema());
+        const QStringList unnamed = shell::UnnamedActionables(window_.get());
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
         // Enter installs a mandatory update; for an optional one it is the safe "continue".
         EXPECT_TRUE((caso.tag == 1 ? static_cast<shell::TControl*>(tela->rcAttAtualizar) : tela->btnAttSair)
                         ->hasFocus())

@@ -14,15 +14,18 @@
 #include "client/pix_params.h"
 #include "common/json_helpers.h"
 #include "common/text.h"
+#include "screens/card_list.h"
 #include "screens/frm_cobranca.h"
 #include "screens/frm_login.h"
 #include "screens/notificacao.h"
+#include "screens/painel_recebimentos.h"
 #include "screens/sessao.h"
 #include "shell/accessibility.h"
 #include "shell/contrast.h"
 #include "shell/edit.h"
 #include "shell/frame_pai.h"
 #include "shell/message_dialog.h"
+#include "shell/route_controller.h"
 #include "shell/toast_message.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/process.h"
@@ -394,6 +397,105 @@ TEST_F(Legibility, EveryViewReadsInTheDesignGoldAndInANavyBrandAndNamesWhatCanBe
         ASSERT_TRUE(server().pay(Id(pix)));
         ASSERT_TRUE(Paid(pix));
         Check("pago");
+    }
+}
+
+// The screens an operator reaches from the charge screen, each brought in front as the operator
+// brings it: every element the keyboard or the mouse can act on there has a name for assistive
+// technology.
+TEST_F(Pix, EveryOtherOperatorScreenNamesWhatCanBeActedOn) {
+    json::Value atualizacao = json::Value::Object();
+    atualizacao.add("obrigatoria", "N")
+        .add("data_disponivel", "")
+        .add("atualizar_skia", "N")
+        .add("url", server().baseUrl() + "/updates/quenbal");
+    const auto settled = [](QWidget* panel) {
+        return !Overlay() && !::quenbal::test::Animating(panel) && panel->isVisible();
+    };
+    // The selection panel up and still with its cards.
+    const auto listando = [&](TFrmCobranca& tela) {
+        return settled(tela.lySelecaoGenerica) &&
+               !tela.vsGenerica->Content()->findChildren<TFrmCardItemDetail*>().empty();
+    };
+    struct Tela {
+        const char* nome;
+        std::function<bool()> abrir;  // signs in and brings the screen in front; false when it did not
+    };
+    const std::vector<Tela> telas{
+        {"recebimentos",
+         [&] {
+             TFrmCobranca& tela = Ana();
+             tela.lyMenRecebimentos->Click();
+             return WaitFor([&] {
+                 return settled(tela.lyRecebimentos) && !tela.lyRecebimentos->Carregando() &&
+                        !tela.lyRecebimentos->vsCobranca->Content()
+                             ->findChildren<TFrmCardItemCobranca*>()
+                             .empty();
+             });
+         }},
+        {"selecao",
+         [&] {
+             TFrmCobranca& tela = LogIn(kCarlos);  // three companies to choose from at once
+             return WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_EMPRESAS" && listando(tela); });
+         }},
+        {"selecao_contas",
+         [&] {
+             TFrmCobranca& tela = LogIn(kCarlos);
+             if (!WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_EMPRESAS" && listando(tela); })) {
+                 return false;
+             }
+             tela.listGenerica()->Select(
+                 tela.vsGenerica->Content()->findChildren<TFrmCardItemDetail*>().front());
+             tela.SelecaoGenericaConfirmar();
+             return WaitFor(
+                 [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && listando(tela); });
+         }},
+        {"selecao_usuarios",
+         [&] {
+             TFrmCobranca& tela = Ana();
+             tela.lyMenRecebimentos->Click();
+             if (!WaitFor(
+                     [&] { return settled(tela.lyRecebimentos) && !tela.lyRecebimentos->Carregando(); })) {
+                 return false;
+             }
+             tela.lyRecebimentos->rcUsuarios->Click();
+             return WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_USUARIOS" && listando(tela); });
+         }},
+        {"perfil",
+         [&] {
+             TFrmCobranca& tela = Ana();
+             tela.Perfil(true);
+             return WaitFor([&] { return settled(tela.lyPerfil) && tela.lyPerfil->y() == 0; });
+         }},
+        {"browser",
+         [&] {
+             Ana();
+             window_->route->Open(
+                 "APPLICATION/BROWSER",
+                 shell::TRouteParams::New()->AddPair("url", std::string("https://app.quenbal.example")),
+                 shell::etBottomToTop);
+             return WaitForRoute("APPLICATION/BROWSER");
+         }},
+        {"atualizacao",
+         [&] {
+             Ana();
+             window_->route->Open("ABERTURA/ATUALIZACAO",
+                                  shell::TRouteParams::New()
+                                      ->AddPair("object", &atualizacao)
+                                      ->AddPair("atualizarAutomaticamente", false),
+                                  shell::etBottomToTop);
+             return WaitForRoute("ABERTURA/ATUALIZACAO");
+         }},
+    };
+    for (const Tela& caso : telas) {
+        SCOPED_TRACE(caso.nome);
+        StopProgram();
+        StartDataModule();
+        ASSERT_TRUE(caso.abrir());
+        RunQueuedSteps();
+        const QStringList unnamed = shell::UnnamedActionables(window_.get());
+        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+        Screenshot(std::string("nomes_") + caso.nome);
     }
 }
 
