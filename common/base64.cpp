@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "common/json_helpers.h"
+#include "common/private_file.h"
 #include "common/text.h"
 
 namespace quenbal {
@@ -78,7 +79,8 @@ bool Base64ToFile(std::string_view text, const std::filesystem::path& path) {
     if (!bytes) {
         return false;
     }
-    WriteBinaryFile(path, *bytes);
+    // Receipts hold the payer's name, document and account: owner-only, written whole.
+    WritePrivateFile(path, *bytes);
     return true;
 }
 

@@ -18,7 +18,8 @@ std::optional<std::string> DecodeBase64Bytes(std::string_view text);
 std::string EncodeBase64(std::string_view text);
 // The inverse of EncodeBase64; empty text when the input is not base64.
 std::string DecodeBase64(std::string_view text);
-// Writes the decoded bytes to `path` (folders created, file replaced); nothing for blank text.
+// Writes the decoded bytes to `path` owner-only and whole (WritePrivateFile: folders created, file
+// replaced); nothing for blank text.
 // Answers false, writing nothing, when the text is not base64. Write errors throw.
 bool Base64ToFile(std::string_view text, const std::filesystem::path& path);
 

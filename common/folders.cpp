@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/private_file.h"
 #include "common/text.h"
 #include "quenbal/install_layout.h"
 
@@ -160,33 +161,28 @@ bool CreateOwnerOnlyFolders(const fs::path& folder) {
     return fs::is_directory(folder, ec);
 }
 
+std::vector<fs::path> NarrowOwnedFolders(const ProgramFolders& folders) {
+    std::vector<fs::path> owned = {SdkDataFolder()};
+    if (folders.installed) {
+        owned.push_back(folders.configuration);
+        owned.push_back(folders.data);
+    }
+    std::vector<fs::path> narrowed;
+    for (const fs::path& folder : owned) {
+        if (NarrowFolderToOwner(folder)) {
+            narrowed.push_back(folder);
+        }
+    }
+    return narrowed;
+}
+
 void MakeOwnerOnly(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
 }
 
 void WriteOwnerOnlyFile(const fs::path& file, std::string_view bytes) {
-    if (file.has_parent_path() && !CreateOwnerOnlyFolders(file.parent_path())) {
-        throw std::runtime_error("cannot create " + file.parent_path().string());
-    }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
-    }
-    ::fchmod(fd, S_IRUSR | S_IWUSR);  // an older file may have had wider rights
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot write " + file.string());
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    WritePrivateFile(file, bytes);
 }
 
 }  // namespace quenbal

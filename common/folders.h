@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quenbal {
 
@@ -57,6 +58,11 @@ std::filesystem::path DocumentsPath();
 // Creates `folder` and its missing parents; the folders created here get mode 0700. Answers
 // whether the folder exists afterwards.
 bool CreateOwnerOnlyFolders(const std::filesystem::path& folder);
+// Narrows the folders this program owns to 0700 when they are wider (made by hand or by an older
+// version): an installed program's configuration and data folders, and the client library's
+// login-cache folder. A folder beside the executable is not the program's alone and is left as it
+// is. Answers the folders that were narrowed.
+std::vector<std::filesystem::path> NarrowOwnedFolders(const ProgramFolders& folders);
 // Restricts an existing file to its owner (0600).
 void MakeOwnerOnly(const std::filesystem::path& file);
 
@@ -64,6 +70,7 @@ void MakeOwnerOnly(const std::filesystem::path& file);
 
 namespace quenbal {
 // Writes `bytes` to a file readable and writable by its owner only (0600 from creation on),
-// creating owner-only folders as needed. Errors throw std::runtime_error.
+// creating owner-only folders as needed, whole or not at all (WritePrivateFile). Errors throw
+// std::runtime_error.
 void WriteOwnerOnlyFile(const std::filesystem::path& file, std::string_view bytes);
 }  // namespace quenbal

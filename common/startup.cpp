@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/json_helpers.h"
+#include "common/private_file.h"
 #include "common/text.h"
 
 namespace quenbal {
@@ -80,7 +81,7 @@ LocalConfiguration LoadLocalConfiguration(const fs::path& configurationFolder,
         config.impressora = defaultPrinterTitle;
         config.created = true;
         try {
-            WriteTextFile(file, FirstStartConfigurationText(defaultPrinterTitle));
+            WritePrivateFile(file, FirstStartConfigurationText(defaultPrinterTitle));
         } catch (const std::exception& e) {
             config.problem =
                 std::string("não foi possível criar ") + kConfigurationFileName + ": " + e.what();
@@ -91,14 +92,16 @@ LocalConfiguration LoadLocalConfiguration(const fs::path& configurationFolder,
     try {
         text = ReadTextFile(file);
     } catch (const std::exception& e) {
-        config.problem = std::string("não foi possível ler ") + kConfigurationFileName + ": " + e.what();
+        config.problem = "não foi possível ler " + file.string() + ": " + e.what();
     }
     auto parsed = json::Parse(text);
     if (!parsed || !parsed->isObject()) {
+        // Which environment was meant cannot be told: nothing may run against either one.
+        config.unreadable = true;
         if (config.problem.empty()) {
-            config.problem = std::string(kConfigurationFileName) +
-                             " não é um objeto JSON válido; usando produção e a impressora padrão.";
+            config.problem = "não foi possível ler " + file.string() + ": não é um objeto JSON válido";
         }
+        config.problem += ". Corrija o arquivo ou apague-o para que um novo seja criado.";
         config.ambiente = "P";
         config.impressora = defaultPrinterTitle;
         return config;
@@ -109,19 +112,27 @@ LocalConfiguration LoadLocalConfiguration(const fs::path& configurationFolder,
     return config;
 }
 
-bool SavePrinterChoice(const fs::path& configurationFolder, std::string_view printerTitle) {
+bool RewriteConfiguration(const fs::path& configurationFolder,
+                          const std::function<void(json::Value&)>& change) {
     const fs::path file = configurationFolder / kConfigurationFileName;
     auto parsed = json::Parse(ReadTextFile(file));
     if (!parsed || !parsed->isObject()) {
         return false;
     }
-    if (json::Value* existing = parsed->find("impressora")) {
-        *existing = json::Value(printerTitle);
-    } else {
-        parsed->add("impressora", json::Value(printerTitle));
-    }
-    WriteTextFile(file, json::WriteCompact(*parsed));
+    change(*parsed);
+    // A crash in the middle leaves the old file, never half of the new one.
+    WritePrivateFile(file, json::WriteCompact(*parsed));
     return true;
+}
+
+bool SavePrinterChoice(const fs::path& configurationFolder, std::string_view printerTitle) {
+    return RewriteConfiguration(configurationFolder, [printerTitle](json::Value& document) {
+        if (json::Value* existing = document.find("impressora")) {
+            *existing = json::Value(printerTitle);
+        } else {
+            document.add("impressora", json::Value(printerTitle));
+        }
+    });
 }
 
 int FindPrinterByTitle(const std::vector<std::string>& titles, std::string_view title) {

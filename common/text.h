@@ -20,4 +20,7 @@ bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b);
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
+// Text for an HTML page or a quoted attribute: & < > " ' as character references.
+std::string HtmlEscape(std::string_view text);
+
 }  // namespace quenbal

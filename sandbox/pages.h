@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "sandbox/platform.h"
 
 namespace quenbal::sandbox {
 
-std::string HtmlEscape(std::string_view text);
+using ::quenbal::HtmlEscape;
 // Replaces every {{name}} of the template with its (already escaped) value.
 std::string FillTemplate(std::string text, const std::map<std::string, std::string>& values);
 

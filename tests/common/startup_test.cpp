@@ -60,6 +60,7 @@ TEST(LocalConfiguration, ExistingFileIsReadAndLeftUntouched) {
     EXPECT_EQ(config.ambiente, "Sandbox");
     EXPECT_EQ(config.impressora, "HP");
     EXPECT_TRUE(config.problem.empty());
+    EXPECT_FALSE(config.unreadable);
     EXPECT_EQ(ReadTextFile(dir / "Configuration.json"), text);
     const Endpoints endpoints =
         WithOverrides(DefaultEndpoints(), config.document ? &*config.document : nullptr);
@@ -116,6 +117,9 @@ TEST(LocalConfiguration, UnreadableFileIsNeverOverwritten) {
         WriteTextFile(dir / "Configuration.json", text);
         const LocalConfiguration config = LoadLocalConfiguration(dir.path(), "Default");
         EXPECT_FALSE(config.problem.empty()) << text;
+        EXPECT_TRUE(config.unreadable) << text;
+        EXPECT_NE(config.problem.find((dir / "Configuration.json").string()), std::string::npos)
+            << "says which file";
         EXPECT_EQ(config.ambiente, "P");
         EXPECT_EQ(config.impressora, "Default");
         EXPECT_EQ(ReadTextFile(dir / "Configuration.json"), text);
