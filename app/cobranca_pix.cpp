@@ -4,9 +4,7 @@
 
 #include <QImageReader>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cmath>
 
 #include "app/mensagens.h"
 #include "client/pix_params.h"
@@ -14,6 +12,7 @@
 #include "common/date_time.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
+#include "common/private_file.h"
 #include "common/text.h"
 #include "shell/thread.h"
 
@@ -58,47 +57,38 @@ std::string MensagemLogin(TLoginResultado resultado) {
     return msg::kPlataformaIndisponivel;
 }
 
-namespace {
-
-// A file beside `path` that no other download of this process uses.
-fs::path ArquivoParcial(const fs::path& path) {
-    static std::atomic<unsigned> contador{0};
-    return path.parent_path() / (path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                 std::to_string(++contador) + ".part");
-}
-
-}  // namespace
-
 bool BaixarImagem(const std::string& url, const fs::path& path, QImage* image) {
     // Two downloads may aim at the same file at once (a charge reopened while another one's picture
-    // is still coming): each one writes a file of its own, reads its picture from there and only
-    // then takes the name, in one rename, so neither reads the other's half-written bytes.
-    const fs::path parcial = ArquivoParcial(path);
-    const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
-    api->SetSecureProtocols(SSL3 | TLS12);
+    // is still coming): each one writes into a private folder of its own, reads its picture from
+    // there and only then takes the name, in one rename, so neither reads the other's half-written
+    // bytes. The picture is the owner's alone, as every file the program keeps.
     QImage loaded;
-    IResponsePtr answer;
+    bool replaced = false;
     try {
-        answer = api->DownloadFile(url, parcial);
+        replaced = ReplacePrivateFile(path, [&](const fs::path& parcial) {
+            const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
+            api->SetSecureProtocols(SSL3 | TLS12);
+            IResponsePtr answer;
+            try {
+                answer = api->DownloadFile(url, parcial);
+            } catch (const std::exception& error) {
+                log::Info(std::string("QR image not downloaded: ") + error.what());
+            }
+            std::error_code ec;
+            const bool baixou = answer && answer->GetResponse() != nullptr &&
+                                std::to_string(answer->GetResponse()->StatusCode).starts_with("20") &&
+                                fs::is_regular_file(parcial, ec) && fs::file_size(parcial, ec) > 0 && !ec;
+            if (baixou) {
+                QImageReader reader(QString::fromStdString(parcial.string()));
+                reader.read(&loaded);
+            }
+            return !loaded.isNull();
+        });
     } catch (const std::exception& error) {
-        log::Info(std::string("QR image not downloaded: ") + error.what());
-    }
-    std::error_code ec;
-    const bool baixou = answer && answer->GetResponse() != nullptr &&
-                        std::to_string(answer->GetResponse()->StatusCode).starts_with("20") &&
-                        fs::is_regular_file(parcial, ec) && fs::file_size(parcial, ec) > 0 && !ec;
-    if (baixou) {
-        QImageReader reader(QString::fromStdString(parcial.string()));
-        reader.read(&loaded);
-    }
-    if (loaded.isNull()) {
-        fs::remove(parcial, ec);
+        log::Warning(std::string("cannot replace the QR image: ") + error.what());
         return false;
     }
-    fs::rename(parcial, path, ec);
-    if (ec) {
-        log::Warning("cannot replace " + path.string() + ": " + ec.message());
-        fs::remove(parcial, ec);
+    if (!replaced) {
         return false;
     }
     *image = std::move(loaded);
@@ -166,7 +156,7 @@ struct TCobrancaPix::Contexto {
             return nullptr;
         }
         const auto registro =
-            TFinanceiroMovimentoPix::New()->setDescricao(pedido.descricao)->setValor(pedido.valor);
+            TFinanceiroMovimentoPix::New()->setDescricao(pedido.descricao)->setValor(Reais(pedido.valor));
         if (!pedido.contaIdpk.empty()) {
             registro->setFinanceiroContaIdpk2(pedido.contaIdpk);
         }
@@ -228,10 +218,9 @@ struct TCobrancaPix::Contexto {
         if (!answer || answer->Obj().Status != "sucesso") {
             return std::nullopt;
         }
-        const long long centavos = std::llround(pedido.valor * 100);
         std::vector<std::string> found;
         for (const auto& r : answer->Obj().Registros) {
-            if (std::llround(r.Fmp_valor * 100) == centavos && r.Fmp_descricao == pedido.descricao) {
+            if (CentavosDeReais(r.Fmp_valor) == pedido.valor && r.Fmp_descricao == pedido.descricao) {
                 found.push_back(std::to_string(r.Fmp_idpk));
             }
         }

@@ -25,6 +25,7 @@
 #include "client/api.h"
 #include "client/responses.h"
 #include "common/json.h"
+#include "common/money.h"
 #include "shell/thread.h"
 
 namespace quenbal {
@@ -60,7 +61,7 @@ class TCobrancaPix : public QObject {
         std::string empresaIdpk;
         std::string contaIdpk;
         std::string descricao;
-        double valor = 0;
+        Centavos valor = 0;              // exact: shown, sent and matched as this one value
         std::filesystem::path qrImagem;  // where the QR image is downloaded
         std::string filialIdpk;          // sent with the creation, reads and cancellations when not empty
         // The operator's charge screen: the charge's type, a sharing link, this device's push

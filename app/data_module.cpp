@@ -21,6 +21,7 @@ TDm::TDm(std::unique_ptr<IPrinterService> printers) {
         configurationProblem_ = config.problem;
         log::Warning(config.problem);
     }
+    configurationUnreadable_ = config.unreadable;
     // Addresses must be known before the clients below are built on them.
     std::string refused;
     SetCurrentEndpoints(
@@ -46,7 +47,10 @@ TDm::TDm(std::unique_ptr<IPrinterService> printers) {
     api = std::make_unique<talvenor::api::TTalvenorApi>(IsSandbox()
                                                             ? talvenor::api::TTalvenorAmbiente::amSandbox
                                                             : talvenor::api::TTalvenorAmbiente::amProducao);
-    sistema = LoadSistema(*api, ProgramFolder(), ambiente_, GetProgramID());
+    // With Configuration.json unreadable the environment is unknown: no platform is asked anything.
+    if (!configurationUnreadable_) {
+        sistema = LoadSistema(*api, ProgramFolder(), ambiente_, GetProgramID());
+    }
 }
 
 TDm::~TDm() {

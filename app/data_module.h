@@ -54,6 +54,9 @@ class TDm {
     bool IsSandbox() const { return IsSandboxEnvironment(ambiente_); }
     // A problem with Configuration.json to tell the operator once a window exists; empty if none.
     const std::string& ConfigurationProblem() const { return configurationProblem_; }
+    // Configuration.json exists but cannot be read: which environment it meant is unknown, so the
+    // run stops with ConfigurationProblem() instead of reaching any platform.
+    bool ConfigurationUnreadable() const { return configurationUnreadable_; }
 
     // The white-label readers, with the product's own defaults when there are no settings.
     std::string GetBaseUrl() const;
@@ -67,6 +70,7 @@ class TDm {
   private:
     std::string ambiente_ = "P";
     std::string configurationProblem_;
+    bool configurationUnreadable_ = false;
 };
 
 // The one data module of the process (created by main before any window).

@@ -2,11 +2,15 @@
 // point-of-sale window when a till started the program with its configuration, else the main window.
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/data_module.h"
@@ -16,6 +20,8 @@
 #include "common/folders.h"
 #include "common/log.h"
 #include "common/startup.h"
+#include "common/text.h"
+#include "pos/pdv_protocol.h"
 #include "pos/pdv_run.h"
 #include "screens/register.h"
 #include "shell/form_principal.h"
@@ -26,11 +32,12 @@
 namespace {
 
 constexpr const char* kUso =
-    "Uso: quenbal [CONFIGURAÇÃO]\n"
+    "Uso: quenbal [CONFIGURAÇÃO | -]\n"
     "\n"
     "Sem argumento, abre a janela principal do Quenbal (cobranças PIX).\n"
     "Com um argumento, abre a janela de cobrança de um caixa: o argumento é o caminho do arquivo\n"
-    "de configuração do caixa ou essa configuração em Base64.\n"
+    "de configuração do caixa ou essa configuração em Base64. Com \"-\", a configuração é lida da\n"
+    "entrada padrão (assim a senha do caixa não aparece na linha de comando).\n"
     "\n"
     "  --version  mostra a versão e termina\n"
     "  --help     mostra esta ajuda e termina\n";
@@ -51,11 +58,43 @@ std::optional<int> AnswerOption(int argc, char* argv[]) {
         std::fputs(kUso, stdout);
         return 0;
     }
+    if (argument == quenbal::pos::kHandoverOption) {
+        return std::nullopt;  // an updated run taking a till's sale over
+    }
     if (argument.starts_with("--")) {
         std::fprintf(stderr, "quenbal: opção desconhecida: %s\n\n%s", argv[1], kUso);
         return 2;
     }
     return std::nullopt;
+}
+
+// The till's configuration, read once: "-" reads standard input, "--handover FILE" the hand-over
+// file of the run that updated the program, anything else is a configuration file's path or the
+// configuration in Base64. Nothing when the program was not started by a till.
+std::optional<std::string> TillConfiguration(int argc, char* argv[]) {
+    using namespace quenbal;
+    const std::string argument = argc > 1 ? std::string(Trim(argv[1])) : std::string();
+    if (argument.empty()) {
+        return std::nullopt;
+    }
+    if (argument == "-") {
+        return pos::ConfigurationTextFromStream(std::cin);
+    }
+    if (argument == pos::kHandoverOption) {
+        const std::optional<std::string> text = argc > 2 ? pos::TakeHandoverFile(argv[2]) : std::nullopt;
+        if (!text) {
+            log::Error("the till's configuration handed over by the previous run cannot be read");
+        }
+        return text.value_or(std::string());
+    }
+    std::string text = pos::ConfigurationTextFromArgument(argument);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(argument, ec)) {
+        if (const std::string warning = pos::ReadableConfigurationWarning(argument, text); !warning.empty()) {
+            log::Warning(warning);
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -66,6 +105,10 @@ int main(int argc, char* argv[]) {
         return *code;
     }
     InstallQtMessageHandler();
+    // What these folders hold (the session, the till's answers, the login cache) is the user's alone.
+    for (const std::filesystem::path& folder : NarrowOwnedFolders(CurrentProgramFolders())) {
+        log::Info("narrowed " + folder.string() + " to its owner");
+    }
     CopyStartUpFolder(StartUpFolder(), RoamingAppDataFolder(),
                       [](const std::string& problem) { log::Warning(problem); });
 
@@ -75,18 +118,26 @@ int main(int argc, char* argv[]) {
     ConfirmarInicioQuandoPronto();
     TraceKeyboardFocus();
 
-    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]).trimmed() : QString();
+    std::optional<std::string> till = TillConfiguration(argc, argv);
     Dm = new TDm();
-    InstallShellServices(!argument.isEmpty());
+    InstallShellServices(till.has_value());
 
-    if (!argument.isEmpty()) {
+    if (till) {
         // Started by a till: the point-of-sale window is the only window of this run, with the
         // update screen over it when a newer version is published.
         screens::RegistrarTelaAtualizacao();
-        const int code = pos::RunPointOfSale(argument);
+        const int code = pos::RunPointOfSale(std::move(*till));
         delete Dm;
         Dm = nullptr;
         return code;
+    }
+    if (Dm->ConfigurationUnreadable()) {
+        // Which platform was meant is unknown: nothing runs until the file is mended or removed.
+        QMessageBox::critical(nullptr, QString::fromUtf8(TDm::kProductName),
+                              QString::fromStdString(Dm->ConfigurationProblem()));
+        delete Dm;
+        Dm = nullptr;
+        return 2;
     }
     screens::RegisterScreens();
     std::unique_ptr<shell::TFormPai> window;

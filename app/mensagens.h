@@ -8,6 +8,15 @@ namespace quenbal::msg {
 
 inline constexpr const char* kParametroInvalido = "Parâmetro recebido inválido.";
 inline constexpr const char* kSemUsuarioSenha = "Desculpe, usuário e senha não informados.";
+// The till's amount (charge.amountValue) refused before anything is sent.
+inline constexpr const char* kValorNaoNumero =
+    "Valor da cobrança inválido: charge.amountValue deve ser um número em reais, por exemplo 12.50.";
+inline constexpr const char* kValorMaisDeDuasCasas =
+    "Valor da cobrança inválido: charge.amountValue tem mais de duas casas decimais.";
+inline constexpr const char* kValorNaoPositivo =
+    "Valor da cobrança inválido: charge.amountValue deve ser maior que zero.";
+inline constexpr const char* kValorAcimaDoLimite =
+    "Valor da cobrança inválido: charge.amountValue passa do limite de R$ 999.999.999,99.";
 inline constexpr const char* kSemConexao = "Desculpe, neste momento você está sem conexão com a internet.";
 // The platform answered, but with an HTTP error or something that is not its JSON: not a refusal
 // of the user and password.

@@ -33,7 +33,7 @@ void InstallShellServices(bool startedWithArguments) {
 }
 
 void VerificarAtualizacao(QPointer<shell::TFormPai> window, bool startedWithArguments) {
-    if (!Dm) {
+    if (!Dm || Dm->ConfigurationUnreadable()) {
         return;
     }
     std::optional<json::Value> record;

@@ -22,6 +22,7 @@
 #include "common/formatting.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
+#include "common/money.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "pos/pdv_print.h"
@@ -103,7 +104,10 @@ TRectangle* NewButton(QWidget* parent, const QString& caption, QRgb fill, QRgb t
 // Creation of the window
 
 TFormCobrancaPDV::TFormCobrancaPDV(const QString& argument, QWidget* parent)
-    : TFormPai(parent), argument_(argument) {
+    : TFormCobrancaPDV(TConfiguracaoLida{ConfigurationTextFromArgument(argument.toStdString())}, parent) {}
+
+TFormCobrancaPDV::TFormCobrancaPDV(TConfiguracaoLida configuracao, QWidget* parent)
+    : TFormPai(parent), configuracao_(std::move(configuracao.texto)) {
     setObjectName(QStringLiteral("FormCobrancaPDV"));
     cobranca_ = new TCobrancaPix(Dm ? Dm->api.get() : nullptr, this);
     cobranca_->OnCriada = [this] { MostrarCobranca(); };
@@ -397,8 +401,7 @@ void TFormCobrancaPDV::BuildMenuButton() {
 // Start
 
 void TFormCobrancaPDV::Exibir() {
-    const std::optional<json::Value> config =
-        json::Parse(ConfigurationTextFromArgument(argument_.toStdString()));
+    const std::optional<json::Value> config = json::Parse(configuracao_);
     if (config && !FormVisible(*config)) {
         showMinimized();
     } else {
@@ -412,8 +415,7 @@ void TFormCobrancaPDV::FormShow() {
     }
     shown_ = true;
     PosicionarQrCode();
-    const std::string text = ConfigurationTextFromArgument(argument_.toStdString());
-    LoadConfigurationObject(text, [this] { CobrancaCriar(); });
+    LoadConfigurationObject(configuracao_, [this] { CobrancaCriar(); });
     if (FObj_ && !encerrando_ && !FormVisible(*FObj_)) {
         if (!isMinimized()) {
             showMinimized();
@@ -430,7 +432,7 @@ void TFormCobrancaPDV::FormActivate() {
 void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::function<void()> onLoaded) {
     FObj_ = json::Parse(value);
     if (!FObj_) {
-        Falhar(msg::kParametroInvalido);
+        Recusar(msg::kParametroInvalido);
         return;
     }
     exchangeFolder_ = pos::ExchangeFolder(*FObj_);
@@ -446,12 +448,25 @@ void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::fu
         return;
     }
 
+    // The program's own configuration cannot be read: which platform to use is unknown.
+    if (Dm != nullptr && Dm->ConfigurationUnreadable()) {
+        Recusar(Dm->ConfigurationProblem());
+        return;
+    }
+
     const std::string email = LoginEmail(*FObj_);
     const std::string senha = LoginPassword(*FObj_);
     if (IsBlank(email) || IsBlank(senha)) {
-        Falhar(msg::kSemUsuarioSenha);
+        Recusar(msg::kSemUsuarioSenha);
         return;
     }
+    // The amount is read once, in cents; one the window could not show exactly is never sent.
+    const TValorLido valor = AmountValue(*FObj_);
+    if (!valor.valido()) {
+        Recusar(AmountRefusal(valor));
+        return;
+    }
+    valor_ = valor.centavos;
     cobranca_->setCredenciais(email, senha);
 
     auto resultado = std::make_shared<TLoginResultado>(TLoginResultado::SemResposta);
@@ -478,7 +493,7 @@ void TFormCobrancaPDV::LoadConfigurationObject(const std::string& value, std::fu
                 Encerrar();
                 return;
             }
-            edtCobrancaValor->setText(QString::fromStdString(FormatMoney(AmountValue(*FObj_))));
+            edtCobrancaValor->setText(QString::fromStdString(FormatCentavos(valor_)));
             const std::string descricao = JsonGetString(&*FObj_, "charge.description");
             txDescription->setText(QString::fromStdString(descricao));
             rcDescricao->setVisible(!IsBlank(descricao));
@@ -531,7 +546,7 @@ void TFormCobrancaPDV::CobrancaCriar() {
     pedido.empresaIdpk = JsonGetString(&*FObj_, "empresa_idpk");
     pedido.contaIdpk = JsonGetString(&*FObj_, "financeiro_conta_idpk");
     pedido.descricao = JsonGetString(&*FObj_, "charge.description");
-    pedido.valor = AmountValue(*FObj_);
+    pedido.valor = valor_;
     pedido.qrImagem = ExchangeFile(exchangeFolder_, kQrImageFileName);
     cobranca_->Criar(pedido);
 }
@@ -665,7 +680,13 @@ void TFormCobrancaPDV::txEditarClick() {
         return;
     }
     if (cbImpressoras->currentIndex() >= 0) {
-        SavePrinterChoice(ConfigurationFolder(), cbImpressoras->currentText().toStdString());
+        try {
+            SavePrinterChoice(ConfigurationFolder(), cbImpressoras->currentText().toStdString());
+        } catch (const std::exception& e) {
+            // The old file stays as it was; the choice holds for this run.
+            log::Warning(std::string("printer choice not saved: ") + e.what());
+            MostrarToast(QStringLiteral("Não foi possível salvar a impressora escolhida."));
+        }
     }
     rcPrint->hide();
     txEditar->setToolTip(QStringLiteral("Selecionar impressora"));
@@ -930,6 +951,11 @@ void TFormCobrancaPDV::GravarRetorno(const json::Value& outcome) {
     }
 }
 
+void TFormCobrancaPDV::Recusar(const std::string& mensagem) {
+    configuracaoRecusada_ = true;
+    Falhar(mensagem);
+}
+
 void TFormCobrancaPDV::Falhar(const std::string& mensagem) {
     GravarRetorno(ErrorReturn(mensagem));
     Encerrar();
@@ -1025,6 +1051,11 @@ void TFormCobrancaPDV::InstalacaoIniciada() {
 
 void TFormCobrancaPDV::InstalacaoTerminada(bool encerrando) {
     instalando_ = false;
+    if (!encerrando) {
+        // No updated run took the sale over: its hand-over file holds the password, remove it.
+        RemoveFileQuietly(entrega_);
+        entrega_.clear();
+    }
     if (!encerrando && AtualizandoSistema()) {
         ContinuarSemAtualizar();  // the sale goes on in this run, with its window uncovered
     }
@@ -1036,7 +1067,15 @@ void TFormCobrancaPDV::InstalacaoTerminada(bool encerrando) {
 }
 
 QStringList TFormCobrancaPDV::ArgumentosReinicio() const {
-    return {argument_};
+    RemoveFileQuietly(entrega_);
+    entrega_.clear();
+    try {
+        entrega_ = WriteHandoverFile(ProgramFolder(), configuracao_);
+    } catch (const std::exception& e) {
+        // The updated program then answers the till that its configuration could not be read.
+        log::Error(std::string("the till's configuration cannot be handed over: ") + e.what());
+    }
+    return {QString::fromLatin1(kHandoverOption), QString::fromStdString(entrega_.string())};
 }
 
 void TFormCobrancaPDV::EncerrarAposAtualizacao() {

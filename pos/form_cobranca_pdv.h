@@ -22,6 +22,7 @@
 
 #include "app/cobranca_pix.h"
 #include "common/json.h"
+#include "common/money.h"
 #include "shell/form_pai.h"
 
 class QComboBox;
@@ -37,7 +38,15 @@ class TFormCobrancaPDV : public shell::TFormPai {
     static constexpr int kToastSegundos = 2;
     static constexpr int kToastAltura = 40;
     static constexpr QRgb kToastCor = 0xFFFF0000;
+    // Exit code of a run whose configuration was refused (its return file is written).
+    static constexpr int kSaidaRecusada = 2;
 
+    // The till's configuration as read once at start (from a file, Base64, standard input or an
+    // updated run's hand-over file).
+    struct TConfiguracaoLida {
+        std::string texto;
+    };
+    explicit TFormCobrancaPDV(TConfiguracaoLida configuracao, QWidget* parent = nullptr);
     // `argument` is the till's command-line argument: a configuration file path or Base64 text.
     explicit TFormCobrancaPDV(const QString& argument, QWidget* parent = nullptr);
     ~TFormCobrancaPDV() override;
@@ -84,6 +93,8 @@ class TFormCobrancaPDV : public shell::TFormPai {
     bool LiberarInstalacao(std::function<void(bool reiniciar)> instalarDepois) override;
     void InstalacaoIniciada() override;
     void InstalacaoTerminada(bool encerrando) override;
+    // The configuration goes to the updated program through an owner-only hand-over file that it
+    // reads and deletes: neither the till's Base64 nor its password ever shows on a command line.
     QStringList ArgumentosReinicio() const override;
     // The updated program carries the till's sale from here: this run ends without an answer.
     void EncerrarAposAtualizacao() override;
@@ -109,6 +120,11 @@ class TFormCobrancaPDV : public shell::TFormPai {
     // An outcome was given (whether or not the file could be written) / the file is on disk.
     bool RetornoGravado() const { return retornoGravado_; }
     bool RetornoEscrito() const { return retornoEscrito_; }
+    // The configuration was refused (not JSON, no user or password, an amount that cannot be
+    // charged exactly): the return file says why, and the process exits with kSaidaRecusada.
+    bool ConfiguracaoRecusada() const { return configuracaoRecusada_; }
+    // The amount of the sale, in cents, once the configuration is loaded.
+    Centavos Valor() const { return valor_; }
     std::filesystem::path ReturnFile() const { return returnFile_; }
     std::string ExchangeFolder() const { return exchangeFolder_; }
     int TarefasEmAndamento() const {
@@ -175,6 +191,8 @@ class TFormCobrancaPDV : public shell::TFormPai {
 
     // "End with the failure M": the return file, the open charge released, the program ended.
     void Falhar(const std::string& mensagem);
+    // The same for a configuration the till got wrong: the run then exits with kSaidaRecusada.
+    void Recusar(const std::string& mensagem);
     // Ends the program once no background task is left; the return file is written first (a
     // cancellation outcome when nothing else was).
     void Encerrar();
@@ -193,10 +211,13 @@ class TFormCobrancaPDV : public shell::TFormPai {
     void ExibirImpressora();
     bool Largo() const;
 
-    QString argument_;
+    std::string configuracao_;               // the till's configuration text
+    mutable std::filesystem::path entrega_;  // a hand-over file not yet taken by an updated run
     std::optional<json::Value> FObj_;
     TCobrancaPix* cobranca_ = nullptr;
     bool temInternet_ = true;  // the login got an answer
+    Centavos valor_ = 0;
+    bool configuracaoRecusada_ = false;
 
     std::string exchangeFolder_;
     std::filesystem::path returnFile_;

@@ -1,14 +1,19 @@
 #include "pos/pdv_protocol.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 #include "client/response/financeiro_movimento_pix_instantaneo_get.h"
 #include "common/base64.h"
+#include "common/folders.h"
 #include "common/formatting.h"
 #include "common/json_helpers.h"
+#include "common/open.h"
+#include "common/private_file.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -61,6 +66,51 @@ std::string ConfigurationTextFromArgument(std::string_view argument) {
     return utf8::Encode(utf8::Decode(*bytes));
 }
 
+std::string ConfigurationTextFromStream(std::istream& in) {
+    std::string bytes(kMaxConfigurationBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxConfigurationBytes) {
+        return {};
+    }
+    return DecodeText(bytes);
+}
+
+std::string ReadableConfigurationWarning(const fs::path& path, std::string_view text) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IRGRP | S_IROTH)) == 0) {
+        return {};
+    }
+    const std::optional<json::Value> config = json::Parse(text);
+    if (!config || IsBlank(LoginPassword(*config))) {
+        return {};
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return "the till's configuration file " + path.string() +
+           " holds a password and other users may read it (mode " + mode +
+           "): make it the owner's alone (chmod 600) or hand the configuration over on standard input "
+           "(quenbal -)";
+}
+
+fs::path WriteHandoverFile(const fs::path& folder, std::string_view text) {
+    const fs::path reserved = CreatePrivateTemporary(folder / "till-handover.json");
+    WritePrivateFile(reserved, text);
+    return reserved;
+}
+
+std::optional<std::string> TakeHandoverFile(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 077) != 0 || static_cast<std::uintmax_t>(info.st_size) > kMaxConfigurationBytes) {
+        return std::nullopt;
+    }
+    const std::string bytes = ReadPrefix(path, kMaxConfigurationBytes);
+    std::error_code ec;
+    fs::remove(path, ec);
+    return DecodeText(bytes);
+}
+
 std::string LoginEmail(const json::Value& config) {
     std::string email = JsonGetString(&config, "login.email");
     if (email.empty()) {
@@ -73,22 +123,34 @@ std::string LoginPassword(const json::Value& config) {
     return JsonGetString(&config, "login.password");
 }
 
-double AmountValue(const json::Value& config) {
+TValorLido AmountValue(const json::Value& config) {
     const json::Value* amount = config.isObject() ? config.at("charge.amountValue") : nullptr;
-    if (amount == nullptr) {
-        return 0.0;
+    if (amount != nullptr && amount->isNumber()) {
+        return LerValorCobranca(amount->text(), TFormatoNumero::Json);
     }
-    if (amount->isNumber()) {
-        return ParseJsonNumber(amount->text()).value_or(0.0);
+    if (amount != nullptr && amount->isString()) {
+        const bool virgula = amount->text().find(',') != std::string::npos;
+        return LerValorCobranca(amount->text(),
+                                virgula ? TFormatoNumero::TextoVirgula : TFormatoNumero::TextoPonto);
     }
-    if (amount->isString()) {
-        const std::string_view text = Trim(amount->text());
-        if (auto point = ParseDecimalPoint(text)) {
-            return *point;
-        }
-        return ParseDecimalBr(text).value_or(0.0);
+    return {};
+}
+
+std::string AmountRefusal(const TValorLido& valor) {
+    switch (valor.leitura) {
+        case TLeituraValor::Valido:
+            return {};
+        case TLeituraValor::MaisDeDuasCasas:
+            return msg::kValorMaisDeDuasCasas;
+        case TLeituraValor::Negativo:
+        case TLeituraValor::Zero:
+            return msg::kValorNaoPositivo;
+        case TLeituraValor::AcimaDoLimite:
+            return msg::kValorAcimaDoLimite;
+        case TLeituraValor::NaoNumero:
+            break;
     }
-    return 0.0;
+    return msg::kValorNaoNumero;
 }
 
 bool FormVisible(const json::Value& config) {
@@ -109,10 +171,12 @@ std::string ExchangeFolder(const json::Value& config) {
 }
 
 std::string ReturnFileName(std::string_view sistemaNome) {
-    if (sistemaNome.empty()) {
+    // The name comes from the platform: it names a file, never a folder.
+    const std::string nome = SafeFileName(sistemaNome);
+    if (IsBlank(nome)) {
         return kDefaultReturnFileName;
     }
-    return std::string(sistemaNome) + kReturnFileSuffix;
+    return nome + kReturnFileSuffix;
 }
 
 fs::path ExchangeFile(std::string_view exchangeFolder, std::string_view name) {
@@ -175,52 +239,29 @@ bool WriteReturnFile(const fs::path& path, const json::Value& outcome, std::stri
         }
         return false;
     };
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) {
-            return fail("não foi possível criar a pasta " + path.parent_path().string() + ": " +
-                        ec.message());
-        }
+    if (path.has_parent_path() && !CreateOwnerOnlyFolders(path.parent_path())) {
+        return fail("não foi possível criar a pasta " + path.parent_path().string());
     }
-    fs::remove(path, ec);
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string bytes = EncodeReturnFile(outcome);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return fail("não foi possível gravar " + path.string());
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(temporary, ec);
-        return fail("não foi possível gravar " + path.string() + ": " + why);
+    // It holds the payer's name, document and account: owner-only, and whole or not at all.
+    try {
+        WritePrivateFile(path, EncodeReturnFile(outcome));
+    } catch (const std::exception& e) {
+        return fail(std::string("não foi possível gravar o arquivo de retorno: ") + e.what());
     }
     return true;
 }
 
 bool FolderIsWritable(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
+    if (!CreateOwnerOnlyFolders(folder)) {
         return false;
     }
-    const fs::path probe = folder / (".quenbal-" + std::to_string(std::random_device{}()) + ".tmp");
-    bool written = false;
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        out << "ok";
-        out.close();
-        written = static_cast<bool>(out);
+    try {
+        const fs::path probe = CreatePrivateTemporary(folder / ".quenbal-probe");
+        RemoveFileQuietly(probe);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
-    fs::remove(probe, ec);
-    return written;
 }
 
 std::optional<std::string> TakeCommand(const fs::path& path) {

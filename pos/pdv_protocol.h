@@ -4,12 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/mensagens.h"
 #include "common/json.h"
+#include "common/money.h"
 
 namespace talvenor::response::financeiroMovimentoPixInstantaneo::get {
 struct TRegistros;
@@ -37,12 +39,33 @@ namespace msg = ::quenbal::msg;
 // code page); otherwise the argument decoded from Base64 as UTF-8 text. Empty when neither works.
 std::string ConfigurationTextFromArgument(std::string_view argument);
 
+// The configuration text a till writes on standard input (`quenbal -`): at most
+// kMaxConfigurationBytes, decoded as a configuration file is. Empty when there is more, or nothing.
+std::string ConfigurationTextFromStream(std::istream& in);
+
+// When `path` is a configuration file holding a password (login.password not blank) that other
+// users may read, the warning to print on standard error (the password itself never appears);
+// empty otherwise.
+std::string ReadableConfigurationWarning(const std::filesystem::path& path, std::string_view text);
+
+// The hand-over of a till's configuration to the program started again after an update: the text
+// goes into a new owner-only file in `folder` (never onto a command line), whose path the new
+// process receives after kHandoverOption. Throws std::runtime_error when it cannot be written.
+inline constexpr const char* kHandoverOption = "--handover";
+std::filesystem::path WriteHandoverFile(const std::filesystem::path& folder, std::string_view text);
+// The new process's side: reads the file and deletes it. Only a regular file of this user that no
+// one else may read is taken (anything else is left alone and gives nothing).
+std::optional<std::string> TakeHandoverFile(const std::filesystem::path& path);
+
 // Reading the configuration object (members by path, text by the models' conversion rules).
 std::string LoginEmail(const json::Value& config);     // login.email, else login.user
 std::string LoginPassword(const json::Value& config);  // login.password, as sent
-// charge.amountValue: a number as such; a text with a point or a comma as decimal separator; 0
-// for anything else. The window shows and charges this one value.
-double AmountValue(const json::Value& config);
+// charge.amountValue in exact cents: a JSON number read from its text (an exponent allowed), or a
+// text with a point or a comma as decimal separator. At most two decimals, above zero and within
+// the charge screen's cap; anything else is refused. The window shows and charges this one value.
+TValorLido AmountValue(const json::Value& config);
+// The till's message for an amount that was refused (empty for a valid one).
+std::string AmountRefusal(const TValorLido& valor);
 // false only for formVisible false, or the text "false" in any letter case.
 bool FormVisible(const json::Value& config);
 
@@ -50,7 +73,8 @@ bool FormVisible(const json::Value& config);
 std::string FolderPart(std::string_view path);
 // F: the folder part of callbackFilePath.
 std::string ExchangeFolder(const json::Value& config);
-// N: the white-label system name followed by "Return.json", or "QuenbalReturn.json".
+// N: the white-label system name, reduced to a plain file name (SafeFileName: "../../x/Loja" is
+// "Loja"), followed by "Return.json"; "QuenbalReturn.json" when nothing of the name is left.
 std::string ReturnFileName(std::string_view sistemaNome);
 // R + N: the exchange folder, or the program's folder when that is empty or blank.
 std::filesystem::path ReturnFilePath(std::string_view exchangeFolder,
@@ -69,9 +93,10 @@ std::string QrCodeDownloadError(std::string_view url);
 // The bytes of the return file: compact JSON with the return-file escaping, in the tills' code
 // page (UTF-8 here, the ANSI code page on Windows), followed by CR LF.
 std::string EncodeReturnFile(const json::Value& outcome);
-// Writes the return file: folder created, an existing file deleted first. The text goes to a
-// temporary name beside it and is renamed into place, so a till polling for the file never reads
-// half of it. Answers whether the file is there; on failure `error` says why (no secrets in it).
+// Writes the return file: folder created (owner-only), the text into a new owner-only file of a
+// unique name beside it (never through a symbolic link), flushed, then renamed over any earlier
+// file, so a till polling for the file never reads half of it and no other user reads it at all. Answers
+// whether the file is there; on failure `error` says why (no secrets in it).
 bool WriteReturnFile(const std::filesystem::path& path, const json::Value& outcome,
                      std::string* error = nullptr);
 

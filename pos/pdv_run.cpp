@@ -62,9 +62,17 @@ void* WatchStopSignals(TFormCobrancaPDV&) {
 void StopWatchingSignals() {}
 #endif
 
+// 0: the till's answer is on disk; 2: it is, and says the configuration was refused; 1: no answer.
+int ExitCode(bool written, bool refused) {
+    if (!written) {
+        return 1;
+    }
+    return refused ? TFormCobrancaPDV::kSaidaRecusada : 0;
+}
+
 }  // namespace
 
-int RunPointOfSale(const QString& argument) {
+int RunPointOfSale(std::string configuration) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr) {
         return 1;
@@ -73,8 +81,9 @@ int RunPointOfSale(const QString& argument) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     bool written = false;
+    bool refused = false;
     {
-        TFormCobrancaPDV window(argument);
+        TFormCobrancaPDV window(TFormCobrancaPDV::TConfiguracaoLida{std::move(configuration)});
         QObject::connect(&window, &TFormCobrancaPDV::finalizado, app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         WatchStopSignals(window);
@@ -98,10 +107,11 @@ int RunPointOfSale(const QString& argument) {
         }
         // Handed over to the updated program, this run owes the till nothing.
         written = window.RetornoEscrito() || window.Substituido();
+        refused = window.ConfiguracaoRecusada();
         if (window.TarefasEmAndamento() > 0) {
             // A platform call that does not come back: the answer is on disk, end here.
             std::fflush(nullptr);
-            std::_Exit(written ? 0 : 1);
+            std::_Exit(ExitCode(written, refused));
         }
     }
     // A task still running (the update check talking to the configuration database) would
@@ -109,9 +119,9 @@ int RunPointOfSale(const QString& argument) {
     // left behind.
     if (!shell::WaitForRunningWork(3000)) {
         std::fflush(nullptr);
-        std::_Exit(written ? 0 : 1);
+        std::_Exit(ExitCode(written, refused));
     }
-    return written ? 0 : 1;
+    return ExitCode(written, refused);
 }
 
 }  // namespace quenbal::pos

@@ -18,6 +18,7 @@
 #include "common/json.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
+#include "common/money.h"
 #include "common/open.h"
 #include "common/text.h"
 #include "screens/card_list.h"
@@ -559,8 +560,9 @@ void TFrmCobranca::rcBtnGerarClick() {
     }
     QString digits = edtValor->text();
     digits.remove(QLatin1Char('.'));
-    const double valor = ParseDecimalBr(digits.toStdString()).value_or(0.0);
-    if (valor <= 0) {
+    const TValorLido lido = LerValorCobranca(digits.toStdString(), TFormatoNumero::TextoVirgula);
+    const Centavos valor = lido.centavos;
+    if (!lido.valido()) {
         TMsg::New()
             ->setIconType(miWarning)
             ->setMessageText(QString::fromUtf8(kValorZero))
@@ -623,7 +625,7 @@ void TFrmCobranca::CriarCobranca(const TCobrancaPix::Pedido& pedido) {
     // another press, so a second press never leaves two charges.
     auto* cobranca = new TCobrancaPix(Dm ? Dm->api.get() : nullptr, this);
     cobranca->setLimiteCancelamentoMs(kProcuraMs);
-    const double valor = pedido.valor;
+    const double valor = Reais(pedido.valor);
     const auto terminar = [this, cobranca] {
         gerando_ = false;
         if (Dm != nullptr) {

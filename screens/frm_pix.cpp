@@ -15,6 +15,7 @@
 #include "common/formatting.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
+#include "common/money.h"
 #include "common/open.h"
 #include "common/security.h"
 #include "common/text.h"
@@ -417,8 +418,9 @@ void TFrmPix::Seguir(const json::Value& params) {
     FPixIdpk = JsonGetString(&params, "fmp_idpk");
     FHash = JsonGetString(&params, "fmp_hash");
     FLinkCompartilhamento = JsonGetString(&params, "fmp_link_compartilhamento");
-    const double valor = JsonGetFloat(&params, "fmp_valor");
-    edtCobrancaValor->setText(QString::fromStdString(FormatMoney(valor)));
+    const json::Value* fmpValor = params.at("fmp_valor");
+    const Centavos valor = fmpValor ? CentavosDeTexto(fmpValor->text()).value_or(0) : 0;
+    edtCobrancaValor->setText(QString::fromStdString(FormatCentavos(valor)));
     rcQRCode->setFillKind(TBrushKind::Solid);
     txSemQrCode->setText(QStringLiteral("Carregando QR Code..."));
     txSemQrCode->show();

@@ -17,6 +17,7 @@
 #include "common/base64.h"
 #include "common/formatting.h"
 #include "common/json_helpers.h"
+#include "common/private_file.h"
 #include "common/text.h"
 #include "shell/colors.h"
 #include "store/query.h"
@@ -407,12 +408,16 @@ void Apagar(const fs::path& arquivo) {
 }
 
 // Only an HTTP 2xx answer counts.
+// The receipt holds the payer's data: it is downloaded into a private folder and takes its name
+// owner-only, once the server said 2xx.
 bool Baixar(const std::string& url, const fs::path& destino) {
-    const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
-    api->SetSecureProtocols(SSL3 | TLS12);
-    const IResponsePtr answer = api->DownloadFile(url, destino);
-    const THttpResponse* http = answer ? answer->GetResponse() : nullptr;
-    return http != nullptr && http->StatusCode >= 200 && http->StatusCode < 300;
+    return ReplacePrivateFile(destino, [&url](const fs::path& parcial) {
+        const std::shared_ptr<TApi> api = TApi::New(TApiVariant::Resource, "", 20000, 20000);
+        api->SetSecureProtocols(SSL3 | TLS12);
+        const IResponsePtr answer = api->DownloadFile(url, parcial);
+        const THttpResponse* http = answer ? answer->GetResponse() : nullptr;
+        return http != nullptr && http->StatusCode >= 200 && http->StatusCode < 300;
+    });
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class CobrancaPix : public ::testing::Test {
         SetCurrentEndpoints(DefaultEndpoints());
     }
 
-    TCobrancaPix::Pedido Pedido(double valor = 12.5, const std::string& descricao = "Café") const {
+    TCobrancaPix::Pedido Pedido(Centavos valor = 1250, const std::string& descricao = "Café") const {
         TCobrancaPix::Pedido pedido;
         pedido.empresaIdpk = "1";
         pedido.contaIdpk = "101";
@@ -320,7 +320,7 @@ TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
         server_.clearFaults();
         TCobrancaPix twin(&api_);
         if (olderTwin) {
-            twin.Criar(Pedido(7.77, "Igual"));
+            twin.Criar(Pedido(777, "Igual"));
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return twin.estado() == TCobrancaPix::Estado::Aguardando; }, 20000));
         }
@@ -335,7 +335,7 @@ TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
         late.delayMs = 21000;  // past the client's 20 s: the answer is lost, the charge is made
         server_.addFault(late);
         server_.clearRequests();
-        lost.Criar(Pedido(7.77, "Igual"));
+        lost.Criar(Pedido(777, "Igual"));
         // 20 s for the lost answer, then the look-up and the cancellation: generous on a busy machine.
         ASSERT_TRUE(QTest::qWaitFor([&] { return mensagem.has_value(); }, 90000));
         EXPECT_EQ(*mensagem, msg::kSemConexao);
@@ -353,9 +353,9 @@ TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
 // still coming): each download returns its own picture and the file ends whole.
 TEST_F(CobrancaPix, TwoDownloadsIntoOneFileEachKeepTheirOwnPicture) {
     TCobrancaPix outra(&api_);
-    TCobrancaPix::Pedido segunda = Pedido(2.22, "Segunda");
+    TCobrancaPix::Pedido segunda = Pedido(222, "Segunda");
     segunda.qrImagem = dir_ / "outra.png";
-    cobranca_.Criar(Pedido(1.11, "Primeira"));
+    cobranca_.Criar(Pedido(111, "Primeira"));
     outra.Criar(segunda);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

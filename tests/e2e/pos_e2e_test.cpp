@@ -100,12 +100,12 @@ class PointOfSale : public ::testing::Test {
         return std::async(std::launch::async, [this, argv = std::move(argv)] { return Till(argv); });
     }
 
-    // A minimised sale started directly, without the till simulator (to send it signals).
-    void StartMinimisedSale(QProcess& process) const {
+    // Ana's minimised sale of `amount`, answered in the exchange folder.
+    json::Value MinimisedSale(json::Value amount) const {
         json::Value login = json::Value::Object();
         login.add("email", kAna).add("password", kSenha);
         json::Value charge = json::Value::Object();
-        charge.add("amountValue", 9.9);
+        charge.add("amountValue", std::move(amount));
         json::Value config = json::Value::Object();
         config.add("callbackFilePath", (exchange() / "x.json").string())
             .add("login", login)
@@ -113,7 +113,12 @@ class PointOfSale : public ::testing::Test {
             .add("financeiro_conta_idpk", "101")
             .add("charge", charge)
             .add("formVisible", "false");
-        WriteTextFile(dir_ / "pdv.json", json::WriteCompact(config));
+        return config;
+    }
+
+    // A minimised sale started directly, without the till simulator (to send it signals).
+    void StartMinimisedSale(QProcess& process) const {
+        WriteTextFile(dir_ / "pdv.json", json::WriteCompact(MinimisedSale(9.9)));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : Environment()) {
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
@@ -208,6 +213,18 @@ TEST_F(PaidPointOfSale, PaymentReachesTheTillAsTheReturnFile) {
     EXPECT_EQ(run.err.find(kSenha), std::string::npos);
 }
 
+TEST_F(PaidPointOfSale, TheConfigurationCanComeOnStandardInput) {
+    // `quenbal -`: the password is on no command line at all.
+    const auto run = Till(Sale({"--stdin"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json::Value outcome = json::Parse(run.out).value_or(json::Value());
+    EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso") << run.out;
+    EXPECT_EQ(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").size(), 1u);
+    // The answer holds the payer's data: the user's alone.
+    EXPECT_EQ(fs::status(exchange() / "QuenbalReturn.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(PaidPointOfSale, WithoutAFolderInTheCallbackPathTheAnswerGoesToTheProgramFolder) {
     const fs::path work = dir_ / "trabalho";
     fs::create_directories(work);
@@ -235,6 +252,20 @@ TEST_F(PaidPointOfSale, TheReturnFileIsNamedAfterTheBrand) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(exchange() / "LojaReturn.json"));
     EXPECT_FALSE(fs::exists(exchange() / "QuenbalReturn.json"));
+}
+
+TEST_F(PointOfSale, ASystemNameWithFoldersNeverTakesTheAnswerOutOfTheExchangeFolder) {
+    WriteTextFile(program() / "ApplicationLayoutSandbox.json",
+                  R"({"aplicativo_idpk":1,"sistema_idpk":1,"sistema_nome":"../../escaped/Quenbal"})");
+    const fs::path troca = dir_ / "a" / "b" / "troca";
+    const fs::path escaped = dir_ / "a" / "escaped" / "QuenbalReturn.json";
+    // A file where the name pointed is neither deleted nor written.
+    WriteTextFile(escaped, "outro");
+    // The amount is refused before any request: the quickest run that writes a return file.
+    const auto run = Till(Sale({"--callback-dir", troca.string(), "--amount", "0"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Mensagem(FileText(troca / "QuenbalReturn.json")), msg::kValorNaoPositivo);
+    EXPECT_EQ(FileText(escaped), "outro");
 }
 
 TEST_F(PointOfSale, CancelCommandCancelsOnThePlatform) {
@@ -296,21 +327,17 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
          {},
          "Desculpe, não foi possível efetuar a autenticação com o usuário e senha informados.",
          exchange()},
-        {"creation refused",
+        {"zero amount, refused before anything is sent",
          {"--amount", "0"},
          {},
-         "Informe um valor maior que zero para a cobrança.",
+         msg::kValorNaoPositivo,
          exchange()},
         {"creation refused by the platform",
          {},
          [&] { server_->addFault(creationFault); },
          "Erro interno do servidor.",
          exchange()},
-        {"huge amount",
-         {"--amount", "1e300"},
-         {},
-         "O valor da cobrança excede o limite permitido.",
-         exchange()},
+        {"huge amount", {"--amount", "1e300"}, {}, msg::kValorAcimaDoLimite, exchange()},
         {"members of the wrong kinds",
          {"--config-json",
           R"({"login":{"email":["a"],"password":{"b":1}},"charge":{"amountValue":[1]},"formVisible":7})"},
@@ -343,6 +370,47 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
         EXPECT_TRUE(fs::exists(c.folder / "QuenbalReturn.json"));
         EXPECT_EQ(run.err.find("errada"), std::string::npos);
     }
+}
+
+TEST_F(PointOfSale, AnAmountThatCannotBeChargedAsShownNeverReachesThePlatform) {
+    // 1.005 would show as 1,01 and be charged as 1,00: it is refused, and the process says so.
+    const auto refused = Till(Sale({"--amount", "1.005"}));
+    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    EXPECT_EQ(Mensagem(refused.out), msg::kValorMaisDeDuasCasas);
+    EXPECT_NE(refused.err.find("quenbal exit code 2"), std::string::npos) << refused.err;
+    EXPECT_TRUE(server_->requests().empty());
+
+    // Two decimals go through exactly: the platform charges what the window showed.
+    auto run = TillInBackground(Sale({"--amount", "10.01", "--minimised"}));
+    ASSERT_TRUE(WaitForChecks(1));
+    const auto posts = Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(json::Parse(posts[0].body).value().at("registros[0].fmp_valor")->text(), "10.01");
+    ASSERT_TRUE(server_->pay(CreatedChargeId()));
+    const auto paid = run.get();
+    ASSERT_EQ(paid.exitCode, 0) << paid.err;
+    EXPECT_EQ(json::Parse(paid.out).value().at("pix.fmp_cobranca_valor_recebido")->text(), "10.01");
+    EXPECT_NE(paid.err.find("quenbal exit code 0"), std::string::npos) << paid.err;
+}
+
+TEST_F(PointOfSale, AConfigurationFileOthersCanReadIsWarnedAbout) {
+    json::Value login = json::Value::Object();
+    login.add("email", kAna).add("password", kSenha);
+    json::Value charge = json::Value::Object();
+    charge.add("amountValue", 0);
+    json::Value config = json::Value::Object();
+    config.add("callbackFilePath", (exchange() / "x.json").string())
+        .add("login", login)
+        .add("charge", charge);
+    const fs::path file = dir_ / "aberto.json";
+    WriteTextFile(file, json::WriteCompact(config));
+    fs::permissions(file, static_cast<fs::perms>(0644));
+    const auto run = Till(Sale({"--argument", file.string()}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Mensagem(run.out), msg::kValorNaoPositivo);
+    EXPECT_NE(run.err.find("other users may read it"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(file.string()), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(kSenha), std::string::npos) << run.err;
 }
 
 TEST_F(PointOfSale, AnUnansweredCheckDoesNotKeepTheCancellationFromThePlatform) {

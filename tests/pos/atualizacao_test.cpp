@@ -8,6 +8,7 @@
 #include "app/atualizador.h"
 #include "common/digest.h"
 #include "common/json_helpers.h"
+#include "pos/pdv_protocol.h"
 #include "sandbox/sandbox_server.h"
 #include "screens/frm_atualizacao.h"
 #include "screens/register.h"
@@ -120,7 +121,16 @@ TEST_F(PosUpdate, BeforeTheChargeExistsTheUpdatedProgramTakesTheSaleOver) {
     ASSERT_TRUE(WaitFor([this] { return !reinicios_.empty(); }));
     EXPECT_EQ(ReadBinaryFile(executavel_), kNovo);
     EXPECT_EQ(reinicios_[0].first.toStdString(), executavel_.string());
-    EXPECT_EQ(reinicios_[0].second, QStringList{QString::fromStdString((dir_ / "pdv.json").string())});
+    // The configuration (with the till's password) goes over in an owner-only file, never as an
+    // argument the updated program's command line would show.
+    const QStringList argumentos = reinicios_[0].second;
+    ASSERT_EQ(argumentos.size(), 2);
+    EXPECT_EQ(argumentos[0], QString::fromLatin1(kHandoverOption));
+    EXPECT_FALSE(argumentos.join(' ').contains(QString::fromUtf8(kSenha)));
+    const fs::path entrega = argumentos[1].toStdString();
+    EXPECT_EQ(fs::status(entrega).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(TakeHandoverFile(entrega), FileText(dir_ / "pdv.json"));
     ASSERT_TRUE(WaitForEnd(20000));
     EXPECT_TRUE(window.Substituido());
     // No charge of this run, and no answer: both are the updated program's.

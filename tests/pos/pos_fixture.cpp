@@ -37,6 +37,12 @@ void PosTest::TearDown() {
 
 void PosTest::StartDataModule(const std::string& platformUrl) {
     ::quenbal::test::WriteSandboxConfiguration(dir_.path(), platformUrl, "Térmica");
+    CreateDataModule();
+}
+
+void PosTest::CreateDataModule() {
+    Dm = nullptr;
+    dm_.reset();
     auto printers = std::make_unique<RecordingPrinterService>(
         QList<PrinterInfo>{{"Térmica", "termica", "escpos", "usb"}, {"Laser", "laser", "pcl", "net"}});
     printer_ = printers.get();

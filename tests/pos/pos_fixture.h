@@ -36,6 +36,8 @@ class PosTest : public ::testing::Test {
 
     // Starts the data module against `platformUrl` (written into Configuration.json).
     void StartDataModule(const std::string& platformUrl);
+    // A new data module over the Configuration.json in the program folder as it is.
+    void CreateDataModule();
     // A configuration for Ana's company 1 and account 101; callbackFilePath in exchange().
     json::Value Configuration(const std::string& amount = "1234.5", bool visible = true) const;
     // Writes the configuration to a file and opens the window on it (as the till does).

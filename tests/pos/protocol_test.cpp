@@ -2,7 +2,9 @@
 // return file's exact bytes and the command file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "client/response/financeiro_movimento_pix_instantaneo_get.h"
 #include "common/base64.h"
@@ -66,9 +68,51 @@ TEST(ReturnFile, WritingCreatesTheFolderAndReplacesAnOldFileWhole) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(ReturnFile, IsOwnerOnlyAndNeverWrittenThroughASymbolicLink) {
+    ::quenbal::test::TempDir dir;
+    const fs::path troca = dir / "troca";
+    const fs::path file = troca / "QuenbalReturn.json";
+    const fs::path victim = dir / "alheio.txt";
+    WriteBytes(victim, "intocado");
+    fs::create_directories(troca);
+    // Links at the return file's name and at the fixed temporary name an older writer used.
+    fs::create_symlink(victim, file);
+    fs::create_symlink(victim, troca / "QuenbalReturn.json.tmp");
+    ASSERT_TRUE(WriteReturnFile(file, ErrorReturn("x")));
+    EXPECT_EQ(FileText(victim), "intocado");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(FileText(file), "{\"status\":\"erro\",\"mensagem\":\"x\"}\r\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // Nothing else is left in the folder but the old link.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(troca)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"QuenbalReturn.json", "QuenbalReturn.json.tmp"}));
+    // A folder the writer creates is the owner's alone.
+    const fs::path nova = dir / "nova" / "QuenbalReturn.json";
+    ASSERT_TRUE(WriteReturnFile(nova, ErrorReturn("y")));
+    EXPECT_EQ(fs::status(nova.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST(ReturnFile, NameAndFolderFollowTheBrandAndTheCallbackPath) {
     EXPECT_EQ(ReturnFileName("Loja"), "LojaReturn.json");
     EXPECT_EQ(ReturnFileName(""), "QuenbalReturn.json");
+    // The platform's name never chooses a folder.
+    const std::pair<const char*, const char*> names[] = {
+        {"../../escaped/Quenbal", "QuenbalReturn.json"},
+        {"/etc/Loja", "LojaReturn.json"},
+        {"..\\Loja", "LojaReturn.json"},
+        {"..", "QuenbalReturn.json"},
+        {"escaped/", "QuenbalReturn.json"},
+        {"Loja Azul", "Loja AzulReturn.json"},
+    };
+    for (const auto& [nome, file] : names) {
+        EXPECT_EQ(ReturnFileName(nome), file) << nome;
+        EXPECT_EQ(ReturnFilePath("/pdv/troca/", "/opt", nome), fs::path("/pdv/troca") / file) << nome;
+    }
     EXPECT_EQ(FolderPart("/pdv/troca/retorno.json"), "/pdv/troca/");
     EXPECT_EQ(FolderPart("retorno.json"), "");
     EXPECT_EQ(FolderPart("/"), "/");
@@ -107,6 +151,64 @@ TEST(Configuration, ArgumentIsAFileInAnyOfTheTillsEncodingsOrBase64Text) {
     }
 }
 
+TEST(Configuration, StandardInputIsReadAsAFileIs) {
+    std::istringstream utf8("\xEF\xBB\xBF{\"charge\":{\"description\":\"P\xC3\xA3o\"}}");
+    EXPECT_EQ(ConfigurationTextFromStream(utf8), "{\"charge\":{\"description\":\"Pão\"}}");
+    std::istringstream latin1(std::string("{\"d\":\"P\xE3o\"}"));
+    EXPECT_EQ(ConfigurationTextFromStream(latin1), "{\"d\":\"Pão\"}");
+    std::istringstream grande(std::string(kMaxConfigurationBytes + 1, ' '));
+    EXPECT_EQ(ConfigurationTextFromStream(grande), "");
+}
+
+TEST(Configuration, AFileWithAPasswordOthersCanReadIsWarnedAbout) {
+    ::quenbal::test::TempDir dir;
+    const fs::path file = dir / "pdv.json";
+    struct Case {
+        const char* text;
+        fs::perms mode;
+        bool warned;
+    };
+    const Case cases[] = {
+        {R"({"login":{"password":"segredo"}})", static_cast<fs::perms>(0644), true},
+        {R"({"login":{"password":"segredo"}})", static_cast<fs::perms>(0640), true},
+        {R"({"login":{"password":"segredo"}})", static_cast<fs::perms>(0600), false},
+        {R"({"login":{"password":"  "}})", static_cast<fs::perms>(0644), false},
+        {R"({"login":{"email":"a@x"}})", static_cast<fs::perms>(0644), false},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(file, c.text);
+        fs::permissions(file, c.mode);
+        const std::string warning = ReadableConfigurationWarning(file, c.text);
+        EXPECT_EQ(!warning.empty(), c.warned) << c.text;
+        EXPECT_EQ(warning.find("segredo"), std::string::npos);
+        if (c.warned) {
+            EXPECT_NE(warning.find(file.string()), std::string::npos) << warning;
+        }
+    }
+}
+
+TEST(Configuration, TheHandOverToAnUpdatedRunIsPrivateAndReadOnce) {
+    ::quenbal::test::TempDir dir;
+    const std::string text = R"({"login":{"password":"segredo"}})";
+    const fs::path file = WriteHandoverFile(dir.path(), text);
+    EXPECT_EQ(file.parent_path(), dir.path());
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(TakeHandoverFile(file), text);
+    EXPECT_FALSE(fs::exists(file)) << "deleted once read";
+    EXPECT_FALSE(TakeHandoverFile(file));
+
+    // Anything but a private file of this user is left alone.
+    WriteBytes(dir / "aberto.json", text);
+    fs::permissions(dir / "aberto.json", static_cast<fs::perms>(0644));
+    EXPECT_FALSE(TakeHandoverFile(dir / "aberto.json"));
+    EXPECT_TRUE(fs::exists(dir / "aberto.json"));
+    const fs::path other = WriteHandoverFile(dir.path(), text);
+    fs::create_symlink(other, dir / "link.json");
+    EXPECT_FALSE(TakeHandoverFile(dir / "link.json"));
+    EXPECT_TRUE(fs::exists(other));
+}
+
 TEST(Configuration, AnOversizedFileIsNotRead) {
     ::quenbal::test::TempDir dir;
     WriteBytes(dir / "grande.json", std::string(kMaxConfigurationBytes + 1, ' '));
@@ -118,28 +220,60 @@ TEST(Configuration, MembersAreReadAsTheWindowNeedsThem) {
         const char* json;
         std::string email;
         std::string password;
-        double amount;
+        Centavos amount;  // 0: refused
         bool visible;
     };
     const Case cases[] = {
         {R"({"login":{"email":"a@x","user":"u@x","password":" s "}})", "a@x", " s ", 0, true},
         {R"({"login":{"email":"","user":"u@x","password":"s"}})", "u@x", "s", 0, true},
         {R"({"login":{"user":"u@x"},"formVisible":false})", "u@x", "", 0, false},
-        {R"({"formVisible":"FaLsE","charge":{"amountValue":1234.5}})", "", "", 1234.5, false},
-        {R"({"formVisible":"no","charge":{"amountValue":"1234.5"}})", "", "", 1234.5, true},
-        {R"({"formVisible":true,"charge":{"amountValue":" 12,50 "}})", "", "", 12.5, true},
+        {R"({"formVisible":"FaLsE","charge":{"amountValue":1234.5}})", "", "", 123450, false},
+        {R"({"formVisible":"no","charge":{"amountValue":"1234.5"}})", "", "", 123450, true},
+        {R"({"formVisible":true,"charge":{"amountValue":" 12,50 "}})", "", "", 1250, true},
         {R"({"charge":{"amountValue":"1.234,50"}})", "", "", 0, true},  // unreadable either way
         {R"({"charge":{"amountValue":true}})", "", "", 0, true},
-        {R"({"charge":{"amountValue":1e300}})", "", "", 1e300, true},
-        {R"({"charge":{"amountValue":7}, "login":{"email":12,"password":true}})", "12", "true", 7, true},
+        {R"({"charge":{"amountValue":1e300}})", "", "", 0, true},
+        {R"({"charge":{"amountValue":7}, "login":{"email":12,"password":true}})", "12", "true", 700, true},
         {R"([1,2])", "", "", 0, true},
     };
     for (const Case& c : cases) {
         const json::Value config = json::Parse(c.json).value();
         EXPECT_EQ(LoginEmail(config), c.email) << c.json;
         EXPECT_EQ(LoginPassword(config), c.password) << c.json;
-        EXPECT_DOUBLE_EQ(AmountValue(config), c.amount) << c.json;
+        EXPECT_EQ(AmountValue(config).centavos, c.amount) << c.json;
+        EXPECT_EQ(AmountValue(config).valido(), c.amount > 0) << c.json;
         EXPECT_EQ(FormVisible(config), c.visible) << c.json;
+    }
+}
+
+TEST(Configuration, TheTillsAmountIsChargedExactlyOrRefusedWithAReason) {
+    struct Case {
+        const char* amount;  // the JSON value of charge.amountValue
+        Centavos centavos;   // 0: refused
+        const char* mensagem;
+    };
+    const Case cases[] = {
+        {"12.5", 1250, ""},
+        {"12.50", 1250, ""},
+        {"0.01", 1, ""},
+        {"1e3", 100000, ""},
+        {"999999999.99", 99999999999, ""},
+        {R"("12,50")", 1250, ""},
+        {"1.005", 0, msg::kValorMaisDeDuasCasas},
+        {"10.005", 0, msg::kValorMaisDeDuasCasas},
+        {"2.675", 0, msg::kValorMaisDeDuasCasas},
+        {"0", 0, msg::kValorNaoPositivo},
+        {"-1", 0, msg::kValorNaoPositivo},
+        {"1000000000", 0, msg::kValorAcimaDoLimite},
+        {R"("doze")", 0, msg::kValorNaoNumero},
+        {"null", 0, msg::kValorNaoNumero},
+    };
+    for (const Case& c : cases) {
+        const json::Value config =
+            json::Parse(std::string(R"({"charge":{"amountValue":)") + c.amount + "}}").value();
+        const TValorLido valor = AmountValue(config);
+        EXPECT_EQ(valor.centavos, c.centavos) << c.amount;
+        EXPECT_EQ(AmountRefusal(valor), c.mensagem) << c.amount;
     }
 }
 

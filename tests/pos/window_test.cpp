@@ -139,6 +139,64 @@ TEST_F(PosWindow, AnAmountWithADecimalCommaIsShownAndChargedAlike) {
     EXPECT_DOUBLE_EQ(JsonGetFloat(&*charge, "fmp_valor"), 12.5);
 }
 
+TEST_F(PosWindow, TheTillsAmountIsChargedAsShownOrRefusedBeforeAnyRequest) {
+    struct Case {
+        const char* amount;  // the JSON value of charge.amountValue
+        const char* shown;   // empty: refused
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"0.01", "0,01", "0.01"},
+        {"1e3", "1.000,00", "1000"},
+        {R"("12,50")", "12,50", "12.5"},
+        {"999999999.99", "999.999.999,99", "999999999.99"},
+        {"1.005", "", ""},
+        {"10.005", "", ""},
+        {"2.675", "", ""},
+        {"0", "", ""},
+        {"-1", "", ""},
+        {"1000000000", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        server_.clearRequests();
+        json::Value config = Configuration();
+        config.find("charge")->remove("amountValue");
+        config.find("charge")->add("amountValue", json::Parse(c.amount).value());
+        Open(config);
+        if (*c.shown == 0) {
+            ASSERT_TRUE(WaitForEnd());
+            EXPECT_TRUE(window_->ConfiguracaoRecusada());
+            EXPECT_TRUE(Mensagem().starts_with("Valor da cobrança inválido")) << Mensagem();
+            EXPECT_TRUE(server_.requests().empty()) << "not even a login";
+            continue;
+        }
+        ASSERT_TRUE(WaitForCharge());
+        EXPECT_EQ(window_->edtCobrancaValor->text().toStdString(), c.shown);
+        const auto posts = Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo");
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(json::Parse(posts[0].body).value().at("registros[0].fmp_valor")->text(), c.sent);
+        window_->rcBtnCancelarClick();
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_FALSE(window_->ConfiguracaoRecusada());
+    }
+}
+
+TEST_F(PosWindow, AnUnreadableProgramConfigurationIsRefusedBeforeAnyLogin) {
+    // Which platform it meant cannot be told: the till hears which file and why, nothing is tried.
+    WriteTextFile(dir_ / "Configuration.json", R"({"ambiente":"S","impressora":)");
+    CreateDataModule();
+    ASSERT_TRUE(Dm->ConfigurationUnreadable());
+    EXPECT_FALSE(Dm->sistema);
+    Open(Configuration());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(window_->ConfiguracaoRecusada());
+    EXPECT_EQ(Mensagem(), Dm->ConfigurationProblem());
+    EXPECT_NE(Mensagem().find((dir_ / "Configuration.json").string()), std::string::npos) << Mensagem();
+    EXPECT_TRUE(Dm->api->Login().Token().empty());
+    EXPECT_EQ(ReadTextFile(dir_ / "Configuration.json"), R"({"ambiente":"S","impressora":)") << "kept";
+}
+
 TEST_F(PosWindow, PaymentWritesThePaymentObjectAndEnds) {
     Open(Configuration("12.5"));
     ASSERT_TRUE(WaitForCharge());
