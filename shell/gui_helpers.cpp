@@ -6,9 +6,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
+#include <chrono>
+#include <filesystem>
 #include <mutex>
 
 #include "common/log.h"
+#include "shell/forwarding_page.h"
 
 namespace quenbal {
 
@@ -86,8 +89,30 @@ void OpenDocument(const std::string& pathOrUrl) {
     }
     if (opener) {
         opener(url);
-    } else {
+        return;
+    }
+    using namespace shell;
+    if (!NeedsForwardingPage(url)) {
         QDesktopServices::openUrl(url);
+        return;
+    }
+    // The address may carry a password: the opener and the browser get a local page's name.
+    try {
+        const std::filesystem::path page = WriteForwardingPage(ForwardingPageFolder(), url);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+        QTimer::singleShot(std::chrono::milliseconds(kForwardingPageLife), qApp, [page] {
+            std::error_code ec;
+            std::filesystem::remove(page, ec);
+        });
+        static const bool cleanAtQuit = [] {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit,
+                             [] { RemoveForwardingPages(ForwardingPageFolder(), std::chrono::seconds(0)); });
+            return true;
+        }();
+        (void)cleanAtQuit;
+    } catch (const std::exception& e) {
+        // Never the address itself on a command line: better not opened than exposed.
+        log::Warning(std::string("the web page was not opened: ") + e.what());
     }
 }
 

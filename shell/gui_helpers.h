@@ -32,7 +32,9 @@ QObject* FindChildOfClass(const QObject* element, const QMetaObject& metaObject)
 QImage ControlSnapshot(QWidget* element);
 
 // Opens a file or web address with the desktop's associated program; returns at once and does not
-// report whether that worked. Tests replace the opener to see what would have been opened.
+// report whether that worked. A web address that may carry a password goes through an owner-only
+// forwarding page (shell/forwarding_page.h), never onto a command line. Tests replace the opener to
+// see what would have been opened.
 void OpenDocument(const std::string& pathOrUrl);
 using DocumentOpener = std::function<void(const QUrl&)>;
 void SetDocumentOpener(DocumentOpener opener);  // empty restores the desktop's

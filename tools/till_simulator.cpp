@@ -48,6 +48,7 @@ constexpr const char* kUsage = R"(usage: quenbal-till [options]
   --callback-path PATH      callbackFilePath exactly as given
   --minimised               formVisible false: the window stays minimised and reads commands
   --base64                  hand the configuration over inline, in Base64, instead of a file
+  --stdin                   start `quenbal -` and write the configuration on its standard input
   --config-json TEXT        use this configuration text as it is
   --argument TEXT           pass this argument as it is (nothing else is built)
   --command-after SEC CODE  write CODE into the command file SEC seconds after the start
@@ -73,6 +74,7 @@ struct Options {
     std::optional<std::string> callbackDir, callbackPath;
     bool minimised = false;
     bool base64 = false;
+    bool stdinput = false;
     std::optional<std::string> configJson;
     std::optional<std::string> argument;
     std::vector<Command> commands;
@@ -135,6 +137,8 @@ Options Parse(int argc, char** argv) {
             o.minimised = true;
         } else if (a == "--base64") {
             o.base64 = true;
+        } else if (a == "--stdin") {
+            o.stdinput = true;
         } else if (a == "--config-json") {
             o.configJson = value(i);
         } else if (a == "--argument") {
@@ -290,12 +294,16 @@ int main(int argc, char** argv) {
 
     // The argument.
     std::string argument;
+    std::string standardInput;
     fs::path configFile;
     if (o.argument) {
         argument = *o.argument;
     } else {
         const std::string text = o.configJson ? *o.configJson : json::WriteCompact(BuildConfiguration(o));
-        if (o.base64) {
+        if (o.stdinput) {
+            argument = "-";
+            standardInput = text;
+        } else if (o.base64) {
             argument = quenbal::EncodeBase64Bytes(text);
         } else {
             configFile = fs::temp_directory_path() /
@@ -349,6 +357,11 @@ int main(int argc, char** argv) {
             fs::remove(configFile, ec);
         }
         return 1;
+    }
+    if (o.stdinput) {
+        process.write(standardInput.data(), static_cast<qint64>(standardInput.size()));
+        process.waitForBytesWritten(10000);
+        process.closeWriteChannel();
     }
     const qint64 pid = process.processId();
     long peak = 0;

@@ -4,9 +4,11 @@
 // next keys; the QR code is read back from a picture of the screen with zbarimg.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -132,8 +134,10 @@ class Operator : public ::testing::Test {
         test::WriteSandboxConfiguration(dir_ / "programa", url_, "Quenbal Test Printer");
     }
 
-    void StartProgram() {
-        const QProcessEnvironment env = ProgramEnvironment(dir_.path(), display_);
+    void StartProgram(QProcessEnvironment env = {}) {
+        if (env.isEmpty()) {
+            env = ProgramEnvironment(dir_.path(), display_);
+        }
         program_ = std::make_unique<Child>(QUENBAL_EXE, QStringList{}, true, env);
         ASSERT_TRUE(program_->running());
     }
@@ -146,6 +150,15 @@ class Operator : public ::testing::Test {
     }
     void Type(const std::string& text) { Keys({"type", "--delay", "20", text}); }
     void Press(const std::string& key) { Keys({"key", key}); }
+    void LogIn() {
+        ASSERT_TRUE(program_->WaitFor("keyboard focus: edtUsuario")) << program_->output();
+        Type("ana@padariaboavista.com.br");
+        Press("Tab");
+        Type("Quenbal@123");
+        const std::size_t login = program_->mark();
+        Press("Return");
+        ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", login)) << program_->output();
+    }
 
     // A picture of the whole virtual screen, kept with the tests' screenshots.
     fs::path Shot(const std::string& name) {
@@ -361,13 +374,10 @@ TEST_F(Operator, ManterAndExcluirAreReachedByKeyboardAndExcluirDeletes) {
 
 TEST_F(Operator, TheKeyboardAloneChargesAndSeesThePayment) {
     StartProgram();
-    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtUsuario")) << program_->output();
-    Type("ana@padariaboavista.com.br");
-    Press("Tab");
-    Type("Quenbal@123");
-    const std::size_t login = program_->mark();
-    Press("Return");
-    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", login)) << program_->output();
+    LogIn();
+    if (HasFatalFailure()) {
+        return;
+    }
 
     const std::size_t charge = program_->mark();
     Type("1250");
@@ -474,6 +484,70 @@ TEST_F(Operator, APasswordChangedOnTheWebLeadsBackToTheLoginOnce) {
     EXPECT_EQ(dialogs, 1u) << out;
     EXPECT_EQ(out.rfind("screen shown: "), out.rfind("screen shown: APPLICATION/MESSAGE")) << out;
     ExpectNoErrorDialog();
+}
+
+// The profile link carries the operator's password: it reaches the browser through a private local
+// page, so neither the desktop's opener nor the browser has it in its arguments.
+TEST_F(Operator, AFrontEndLinkNeverShowsOnTheOpenersCommandLine) {
+    // The desktop's opener, as the program finds it: records its process and the page it was given.
+    const fs::path bin = dir_ / "bin";
+    const fs::path seen = dir_ / "aberto";
+    fs::create_directories(bin);
+    fs::create_directories(seen);
+    WriteTextFile(bin / "xdg-open",
+                  "#!/bin/sh\n"
+                  "page=$(printf '%s' \"$1\" | sed 's|^file://||')\n"
+                  "cp \"$page\" '" +
+                      (seen / "pagina.html").string() +
+                      "'\n"
+                      "stat -c %a \"$page\" > '" +
+                      (seen / "modo").string() +
+                      "'\n"
+                      "echo $$ > '" +
+                      (seen / "pid.tmp").string() +
+                      "'\n"
+                      "mv '" +
+                      (seen / "pid.tmp").string() + "' '" + (seen / "pid").string() +
+                      "'\n"
+                      "exec sleep 60\n");
+    fs::permissions(bin / "xdg-open", static_cast<fs::perms>(0755));
+    QProcessEnvironment env = ProgramEnvironment(dir_.path(), display_);
+    env.insert("PATH", QString::fromStdString(bin.string()) + ":" + env.value("PATH"));
+    for (const char* name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
+        env.remove(name);
+    }
+    StartProgram(env);
+    LogIn();
+    if (HasFatalFailure()) {
+        return;
+    }
+    // Tab to the profile button, open the panel, open "Meu perfil".
+    const std::size_t tabs = program_->mark();
+    for (int i = 0; i < 4; ++i) {
+        Press("Tab");
+    }
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: crPerfil", tabs)) << program_->output();
+    const std::size_t perfil = program_->mark();
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: rcEditarPerfil", perfil)) << program_->output();
+    Press("Return");
+    ASSERT_TRUE(test::PollUntil([&] { return fs::exists(seen / "pid"); }, kWaitMs)) << program_->output();
+    const std::string pid(Trim(ReadBinaryFile(seen / "pid")));
+    std::string cmdline = ReadBinaryFile("/proc/" + pid + "/cmdline");
+    ::kill(static_cast<pid_t>(std::stol(pid)), SIGTERM);
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+
+    // The opener got a local page's name, and the page forwards to the link with the password.
+    EXPECT_NE(cmdline.find("file://"), std::string::npos) << cmdline;
+    for (const std::string& secret :
+         {std::string("Quenbal@123"), std::string("encode"), std::string("UXVlbmJhbEAxMjM")}) {
+        EXPECT_EQ(cmdline.find(secret), std::string::npos) << cmdline;
+    }
+    const std::string page = ReadBinaryFile(seen / "pagina.html");
+    EXPECT_NE(page.find("http-equiv=\"refresh\" content=\"0;url=http"), std::string::npos) << page;
+    EXPECT_NE(page.find("encode="), std::string::npos) << page;
+    EXPECT_EQ(std::string(Trim(ReadBinaryFile(seen / "modo"))), "600");
+    EXPECT_EQ(program_->output().find("Quenbal@123"), std::string::npos);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/base64.h"
 #include "common/device.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
@@ -187,10 +189,32 @@ class Update : public ::testing::Test {
         return answer && answer->status == 200;
     }
 
-    std::unique_ptr<LoggedChild> StartProgram(const fs::path& program) {
+    std::unique_ptr<LoggedChild> StartProgram(const fs::path& program, const QStringList& arguments = {}) {
         const QProcessEnvironment env = ProgramEnvironment(dir_.path(), display_);
-        return std::make_unique<LoggedChild>(QString::fromStdString(program.string()), QStringList{},
+        return std::make_unique<LoggedChild>(QString::fromStdString(program.string()), arguments,
                                              dir_ / "programa.log", env);
+    }
+
+    // A copy of the built program in a folder of its own, and the next version published; answers
+    // the copy's path.
+    fs::path InstallWithNextVersionPublished() {
+        const fs::path built = QUENBAL_EXE;
+        const std::string current = VersionOf(built);
+        EXPECT_TRUE(current.starts_with("quenbal ")) << current;
+        const std::string version = current.substr(8);
+        const std::string next = NextVersion(version);
+        const fs::path installed = dir_ / "bin" / "quenbal";
+        fs::create_directories(installed.parent_path());
+        fs::copy_file(built, installed);
+        EXPECT_TRUE(PatchVersion(built, version, next, dir_ / "publicado" / "quenbal"));
+        EXPECT_TRUE(Publish(VersionNumberFromText(next), dir_ / "publicado" / "quenbal"));
+        return installed;
+    }
+
+    bool Control(const std::string& path, const std::string& body) {
+        httplib::Client client(url_);
+        const auto answer = client.Post(path, body, "application/json");
+        return answer && answer->status == 200;
     }
 
     void Press(const std::string& key) {
@@ -245,6 +269,58 @@ TEST_F(Update, EnterInstallsTheNextVersionWhichThenRunsInPlace) {
     EXPECT_TRUE(program->WaitFor("screen shown: LOGIN/ABERTURA", enter)) << program->output();
     EXPECT_TRUE(restarted.Alive());
     EXPECT_EQ(program->output().find("quenbal: error"), std::string::npos) << program->output();
+}
+
+// A till's sale taken over by the updated program: the configuration (with the till's password)
+// goes over in an owner-only file that the new process reads and deletes, never on its command line.
+TEST_F(Update, ATillsSaleCarriedOnByTheUpdatedProgramKeepsItsConfigurationOffTheCommandLine) {
+    const fs::path installed = InstallWithNextVersionPublished();
+    // The login is slow, so the update comes while no charge exists.
+    ASSERT_TRUE(
+        Control("/sandbox/faults",
+                R"({"match":"/api/v1/Login","method":"POST","count":1,"kind":"timeout","delay_ms":8000})"));
+    const fs::path troca = dir_ / "troca";
+    json::Value login = json::Value::Object();
+    login.add("email", "ana@padariaboavista.com.br").add("password", "Quenbal@123");
+    json::Value charge = json::Value::Object();
+    charge.add("amountValue", json::Value::RawNumber("12.5")).add("description", "Venda 7");
+    json::Value config = json::Value::Object();
+    config.add("callbackFilePath", (troca / "retorno.json").string())
+        .add("login", login)
+        .add("empresa_idpk", "1")
+        .add("financeiro_conta_idpk", "101")
+        .add("charge", charge)
+        .add("formVisible", false);
+    const std::string base64 = EncodeBase64Bytes(json::WriteCompact(config));
+
+    std::unique_ptr<LoggedChild> program = StartProgram(installed, {QString::fromStdString(base64)});
+    const auto pid = program->WaitFor("the updated program runs as process ");
+    ASSERT_TRUE(pid) << program->output();
+    Stray restarted(static_cast<pid_t>(std::stol(*pid)));
+    std::string cmdline = ReadBinaryFile("/proc/" + std::string(Trim(*pid)) + "/cmdline");
+    std::vector<std::string> arguments;
+    for (std::size_t at = 0; at < cmdline.size();) {
+        const std::size_t end = cmdline.find('\0', at);
+        arguments.push_back(cmdline.substr(at, end - at));
+        at = end == std::string::npos ? cmdline.size() : end + 1;
+    }
+    ASSERT_EQ(arguments.size(), 3u) << cmdline;
+    EXPECT_EQ(arguments[0], installed.string());
+    EXPECT_EQ(arguments[1], "--handover");
+    EXPECT_EQ(cmdline.find("Quenbal@123"), std::string::npos);
+    EXPECT_EQ(cmdline.find(base64.substr(0, 40)), std::string::npos);
+    // The new process took the file and deleted it, and carries the sale: its charge is shown.
+    const fs::path entrega = arguments[2];
+    EXPECT_TRUE(test::PollUntil([&] { return !fs::exists(entrega); }, kWaitMs));
+    ASSERT_TRUE(test::PollUntil([&] { return fs::exists(troca / "pix.png"); }, kWaitMs)) << program->output();
+    // The till cancels; the updated program answers it.
+    WriteTextFile(troca / ".cmd", "1");
+    fs::rename(troca / ".cmd", troca / "paramsPix.txt");
+    ASSERT_TRUE(test::PollUntil([&] { return fs::exists(troca / "QuenbalReturn.json"); }, kWaitMs))
+        << program->output();
+    EXPECT_EQ(JsonGetString(&*json::Parse(ReadBinaryFile(troca / "QuenbalReturn.json")), "mensagem"),
+              "Cobrança cancelada.");
+    EXPECT_EQ(program->output().find("Quenbal@123"), std::string::npos);
 }
 
 }  // namespace
