@@ -509,7 +509,9 @@ TEST_F(Operator, AFrontEndLinkNeverShowsOnTheOpenersCommandLine) {
                       "mv '" +
                       (seen / "pid.tmp").string() + "' '" + (seen / "pid").string() +
                       "'\n"
-                      "exec sleep 60\n");
+                      "trap 'kill $! 2>/dev/null; exit 0' TERM\n"
+                      "sleep 60 &\n"
+                      "wait\n");
     fs::permissions(bin / "xdg-open", static_cast<fs::perms>(0755));
     QProcessEnvironment env = ProgramEnvironment(dir_.path(), display_);
     env.insert("PATH", QString::fromStdString(bin.string()) + ":" + env.value("PATH"));
@@ -523,10 +525,14 @@ TEST_F(Operator, AFrontEndLinkNeverShowsOnTheOpenersCommandLine) {
     }
     // Tab to the profile button, open the panel, open "Meu perfil".
     const std::size_t tabs = program_->mark();
-    for (int i = 0; i < 4; ++i) {
+    bool onProfile = false;
+    for (int i = 0; i < 12 && !onProfile; ++i) {
+        const std::size_t before = program_->mark();
         Press("Tab");
+        program_->WaitFor("keyboard focus: ", before, 5000);
+        onProfile = program_->output().find("keyboard focus: crPerfil", tabs) != std::string::npos;
     }
-    ASSERT_TRUE(program_->WaitFor("keyboard focus: crPerfil", tabs)) << program_->output();
+    ASSERT_TRUE(onProfile) << program_->output();
     const std::size_t perfil = program_->mark();
     Press("Return");
     ASSERT_TRUE(program_->WaitFor("keyboard focus: rcEditarPerfil", perfil)) << program_->output();

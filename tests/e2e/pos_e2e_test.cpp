@@ -378,7 +378,9 @@ TEST_F(PointOfSale, AnAmountThatCannotBeChargedAsShownNeverReachesThePlatform) {
     ASSERT_EQ(refused.exitCode, 0) << refused.err;
     EXPECT_EQ(Mensagem(refused.out), msg::kValorMaisDeDuasCasas);
     EXPECT_NE(refused.err.find("quenbal exit code 2"), std::string::npos) << refused.err;
-    EXPECT_TRUE(server_->requests().empty());
+    // Not even a login (the layout and update look-ups at start are no charge's).
+    EXPECT_TRUE(Requests("POST", "/api/v1/Login").empty());
+    EXPECT_TRUE(Requests("POST", "/api/v1/FinanceiroMovimento").empty());
 
     // Two decimals go through exactly: the platform charges what the window showed.
     auto run = TillInBackground(Sale({"--amount", "10.01", "--minimised"}));

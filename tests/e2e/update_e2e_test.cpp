@@ -290,10 +290,23 @@ TEST_F(Update, ATillsSaleCarriedOnByTheUpdatedProgramKeepsItsConfigurationOffThe
         .add("empresa_idpk", "1")
         .add("financeiro_conta_idpk", "101")
         .add("charge", charge)
-        .add("formVisible", false);
+        .add("formVisible", true);  // maximised: the window is activated, which starts the update check
     const std::string base64 = EncodeBase64Bytes(json::WriteCompact(config));
 
     std::unique_ptr<LoggedChild> program = StartProgram(installed, {QString::fromStdString(base64)});
+    // No window manager here: the charge window is given the focus, as a desktop would, which
+    // starts the update check.
+    std::string window;
+    ASSERT_TRUE(test::PollUntil(
+        [&] {
+            window = Trim(
+                test::RunProcess({"xdotool", "search", "--name", "Pix$"}, {{"DISPLAY", display_}}, 30).out);
+            return !window.empty();
+        },
+        kWaitMs))
+        << program->output();
+    window = window.substr(0, window.find('\n'));
+    test::RunProcess({"xdotool", "windowfocus", window}, {{"DISPLAY", display_}}, 30);
     const auto pid = program->WaitFor("the updated program runs as process ");
     ASSERT_TRUE(pid) << program->output();
     Stray restarted(static_cast<pid_t>(std::stol(*pid)));
@@ -313,13 +326,13 @@ TEST_F(Update, ATillsSaleCarriedOnByTheUpdatedProgramKeepsItsConfigurationOffThe
     const fs::path entrega = arguments[2];
     EXPECT_TRUE(test::PollUntil([&] { return !fs::exists(entrega); }, kWaitMs));
     ASSERT_TRUE(test::PollUntil([&] { return fs::exists(troca / "pix.png"); }, kWaitMs)) << program->output();
-    // The till cancels; the updated program answers it.
-    WriteTextFile(troca / ".cmd", "1");
-    fs::rename(troca / ".cmd", troca / "paramsPix.txt");
+    // The till stops the sale; the updated program cancels the charge and answers it.
+    ::kill(static_cast<pid_t>(std::stol(*pid)), SIGTERM);
     ASSERT_TRUE(test::PollUntil([&] { return fs::exists(troca / "QuenbalReturn.json"); }, kWaitMs))
         << program->output();
-    EXPECT_EQ(JsonGetString(&*json::Parse(ReadBinaryFile(troca / "QuenbalReturn.json")), "mensagem"),
-              "Cobrança cancelada.");
+    const json::Value outcome =
+        json::Parse(ReadBinaryFile(troca / "QuenbalReturn.json")).value_or(json::Value());
+    EXPECT_EQ(JsonGetString(&outcome, "mensagem"), "Cobrança cancelada.");
     EXPECT_EQ(program->output().find("Quenbal@123"), std::string::npos);
 }
 
