@@ -84,7 +84,7 @@ LocalConfiguration LoadLocalConfiguration(const fs::path& configurationFolder,
             WritePrivateFile(file, FirstStartConfigurationText(defaultPrinterTitle));
         } catch (const std::exception& e) {
             config.problem =
-                std::string("não foi possível criar ") + kConfigurationFileName + ": " + e.what();
+                std::string("Não foi possível criar ") + kConfigurationFileName + ": " + e.what();
         }
         return config;
     }
@@ -92,14 +92,14 @@ LocalConfiguration LoadLocalConfiguration(const fs::path& configurationFolder,
     try {
         text = ReadTextFile(file);
     } catch (const std::exception& e) {
-        config.problem = "não foi possível ler " + file.string() + ": " + e.what();
+        config.problem = "Não foi possível ler " + file.string() + ": " + e.what();
     }
     auto parsed = json::Parse(text);
     if (!parsed || !parsed->isObject()) {
         // Which environment was meant cannot be told: nothing may run against either one.
         config.unreadable = true;
         if (config.problem.empty()) {
-            config.problem = "não foi possível ler " + file.string() + ": não é um objeto JSON válido";
+            config.problem = "Não foi possível ler " + file.string() + ": não é um objeto JSON válido";
         }
         config.problem += ". Corrija o arquivo ou apague-o para que um novo seja criado.";
         config.ambiente = "P";
