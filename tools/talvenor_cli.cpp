@@ -24,6 +24,7 @@
 #include "common/formatting.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
+#include "common/money.h"
 #include "common/text.h"
 #include "quenbal/version_info.h"
 
@@ -281,9 +282,16 @@ class Cli {
     }
 
     int PixCreate() {
-        const auto amount = quenbal::ParseDecimalPoint(Named("--amount"));
-        if (!amount || *amount <= 0) {
-            throw UsageError("--amount needs a value above zero, with a point as decimal separator");
+        // Exact cents: 1.005 is refused rather than charged as something else.
+        const quenbal::TValorLido lido =
+            quenbal::LerValorCobranca(Named("--amount"), quenbal::TFormatoNumero::TextoPonto);
+        const std::optional<double> amount =
+            lido.valido() ? std::optional<double>(quenbal::Reais(lido.centavos)) : std::nullopt;
+        if (!amount) {
+            throw UsageError(
+                "--amount needs a value above zero with at most two decimals (a point as decimal separator), "
+                "up to "
+                "999999999.99");
         }
         const auto record = talvenor::api::TFinanceiroMovimentoPix::New();
         record->setValor(*amount)->setDescricao(Named("--message"))->setFinanceiroContaIdpk2(Account());

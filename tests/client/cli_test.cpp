@@ -78,6 +78,15 @@ TEST_F(Cli, FailuresGoToStandardErrorWithTheirExitCodes) {
     const ProcessResult usage = Run({"pix", "create"});
     EXPECT_EQ(usage.exitCode, 64);
     EXPECT_TRUE(usage.out.empty());
+    // An amount that is not whole cents is refused before anything is sent.
+    server().clearRequests();
+    for (const char* amount : {"1.005", "0", "1000000000"}) {
+        const ProcessResult inexact = Run({"pix", "create", "--amount", amount});
+        EXPECT_EQ(inexact.exitCode, 64) << amount;
+    }
+    for (const auto& request : server().requests()) {
+        EXPECT_FALSE(request.path.starts_with("/api/v1/FinanceiroMovimento")) << request.path;
+    }
 
     const ProcessResult unknown = Run({"nothing"});
     EXPECT_EQ(unknown.exitCode, 64);
