@@ -1,10 +1,9 @@
 #include "shell/forwarding_page.h"
 
-#include <QRegularExpression>
-
 #include "common/folders.h"
 #include "common/private_file.h"
 #include "common/text.h"
+#include "common/web_address.h"
 
 namespace quenbal::shell {
 
@@ -14,22 +13,10 @@ namespace {
 
 constexpr const char* kPrefix = "abrir-";
 
-bool IsThisMachine(const QString& host) {
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    static const QRegularExpression ipv4Loopback(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    return host == QStringLiteral("::1") || ipv4Loopback.match(host).hasMatch();
-}
-
 }  // namespace
 
 bool NeedsForwardingPage(const QUrl& url) {
-    if (!url.isValid() || !url.userInfo().isEmpty()) {
-        return false;
-    }
-    return url.scheme() == QStringLiteral("https") ||
-           (url.scheme() == QStringLiteral("http") && IsThisMachine(url.host()));
+    return url.isValid() && MayCarryCredentials(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 std::string ForwardingPageHtml(const QUrl& url) {
