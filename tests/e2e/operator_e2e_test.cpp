@@ -150,15 +150,6 @@ class Operator : public ::testing::Test {
     }
     void Type(const std::string& text) { Keys({"type", "--delay", "20", text}); }
     void Press(const std::string& key) { Keys({"key", key}); }
-    void LogIn() {
-        ASSERT_TRUE(program_->WaitFor("keyboard focus: edtUsuario")) << program_->output();
-        Type("ana@padariaboavista.com.br");
-        Press("Tab");
-        Type("Quenbal@123");
-        const std::size_t login = program_->mark();
-        Press("Return");
-        ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", login)) << program_->output();
-    }
 
     // A picture of the whole virtual screen, kept with the tests' screenshots.
     fs::path Shot(const std::string& name) {
