@@ -353,8 +353,9 @@ std::vector<ItemComprovante> ItensComprovante(const json::Value& recebido) {
         {valor("fmp_pagador_agencia"), "fmp_pagador_agencia", kRecuo, 358, kAgencia, 399, 20, true, false},
         {valor("fmp_pagador_conta"), "fmp_pagador_conta", kConta, 358, kLarguraImpressao - kRecuo - kConta,
          399, 20, true, false},
-        {QStringLiteral("ID DA TRANSAÇÃO"), {}, kRecuo, 399, kInteira, 428, 22, true, true},
-        {valor("fmp_pagamento_transacao_id"), "fmp_pagamento_transacao_id", kRecuo, 428, kInteira,
+        // 32 high as the other headings, so a font with tall accents keeps the heading at 22.
+        {QStringLiteral("ID DA TRANSAÇÃO"), {}, kRecuo, 399, kInteira, 431, 22, true, true},
+        {valor("fmp_pagamento_transacao_id"), "fmp_pagamento_transacao_id", kRecuo, 431, kInteira,
          kAlturaComprovante, 20, true, false},
     };
 }
