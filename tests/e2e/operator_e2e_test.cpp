@@ -166,22 +166,18 @@ class Operator : public ::testing::Test {
     }
 
     // The sandbox's own controls, over HTTP.
-    std::string ChargeBeingChecked() {
+    // Every platform request the sandbox has received so far, oldest first (none when it does not answer).
+    std::vector<json::Value> AllRequests() {
         httplib::Client client(url_);
         const auto answer = client.Get("/sandbox/requests");
-        if (!answer || answer->status != 200) {
-            return {};
-        }
-        const auto list = json::Parse(answer->body);
+        const auto list = answer && answer->status == 200 ? json::Parse(answer->body) : std::nullopt;
+        return list && list->isArray() ? list->items() : std::vector<json::Value>{};
+    }
+    std::string ChargeBeingChecked() {
+        const std::string prefix = "/api/v1/FinanceiroMovimento/PixInstantaneo/";
         std::string id;
-        if (list && list->isArray()) {
-            for (const json::Value& request : list->items()) {
-                const std::string path = JsonGetString(&request, "path");
-                const std::string prefix = "/api/v1/FinanceiroMovimento/PixInstantaneo/";
-                if (JsonGetString(&request, "method") == "GET" && path.starts_with(prefix)) {
-                    id = path.substr(prefix.size());
-                }
-            }
+        for (const json::Value& request : Requests("GET", prefix)) {
+            id = JsonGetString(&request, "path").substr(prefix.size());
         }
         return id;
     }
@@ -194,15 +190,10 @@ class Operator : public ::testing::Test {
     }
     // The platform requests received so far, as "METHOD path" with the Authorization header's token.
     std::vector<std::pair<std::string, std::string>> Received() {
-        httplib::Client client(url_);
         std::vector<std::pair<std::string, std::string>> out;
-        const auto answer = client.Get("/sandbox/requests");
-        const auto list = answer ? json::Parse(answer->body) : std::nullopt;
-        if (list && list->isArray()) {
-            for (const json::Value& request : list->items()) {
-                out.emplace_back(JsonGetString(&request, "method") + " " + JsonGetString(&request, "path"),
-                                 JsonGetString(&request, "headers.Authorization"));
-            }
+        for (const json::Value& request : AllRequests()) {
+            out.emplace_back(JsonGetString(&request, "method") + " " + JsonGetString(&request, "path"),
+                             JsonGetString(&request, "headers.Authorization"));
         }
         return out;
     }
@@ -219,16 +210,11 @@ class Operator : public ::testing::Test {
     }
     // The requests the sandbox received with `method` on a path starting with `prefix`.
     std::vector<json::Value> Requests(const std::string& method, const std::string& prefix) {
-        httplib::Client client(url_);
-        const auto answer = client.Get("/sandbox/requests");
         std::vector<json::Value> found;
-        const auto list = answer && answer->status == 200 ? json::Parse(answer->body) : std::nullopt;
-        if (list && list->isArray()) {
-            for (const json::Value& request : list->items()) {
-                if (JsonGetString(&request, "method") == method &&
-                    JsonGetString(&request, "path").starts_with(prefix)) {
-                    found.push_back(request);
-                }
+        for (const json::Value& request : AllRequests()) {
+            if (JsonGetString(&request, "method") == method &&
+                JsonGetString(&request, "path").starts_with(prefix)) {
+                found.push_back(request);
             }
         }
         return found;
