@@ -315,6 +315,10 @@ TEST_F(CobrancaPix, ARefusedCheckIsSaidOnceAndTheChecksGoOn) {
 // same amount and description that are new since just before it was sent: that one is cancelled,
 // an older look-alike (another till's sale) is left alone.
 TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
+    // A short wait for answers keeps the test quick; the margins below are what matter. The client
+    // notices a silent answer within about a second of its limit, so the platform carries the
+    // creation out well after that, and the look-up outlasts the platform's delay.
+    api_.Api()->SetTimeoutResponse(5000);
     for (const bool olderTwin : {false, true}) {
         SCOPED_TRACE(olderTwin ? "with an older open charge alike" : "alone");
         server_.clearFaults();
@@ -327,16 +331,16 @@ TEST_F(CobrancaPix, ACreationWithoutAnswerIsLookedForAndCancelled) {
         TCobrancaPix lost(&api_);
         std::optional<std::string> mensagem;
         lost.OnSemPagamento = [&](const std::string& m) { mensagem = m; };
-        lost.setLimiteCancelamentoMs(4000);
+        lost.setLimiteCancelamentoMs(15000);
         sandbox::Fault late;
         late.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
         late.method = "POST";
         late.kind = sandbox::FaultKind::Timeout;
-        late.delayMs = 21000;  // past the client's 20 s: the answer is lost, the charge is made
+        late.delayMs = 9000;  // past the client's 5 s: the answer is lost, the charge is made
         server_.addFault(late);
         server_.clearRequests();
         lost.Criar(Pedido(777, "Igual"));
-        // 20 s for the lost answer, then the look-up and the cancellation: generous on a busy machine.
+        // 5 s for the lost answer, then the look-up and the cancellation: generous on a busy machine.
         ASSERT_TRUE(QTest::qWaitFor([&] { return mensagem.has_value(); }, 90000));
         EXPECT_EQ(*mensagem, msg::kSemConexao);
         EXPECT_EQ(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 1u);

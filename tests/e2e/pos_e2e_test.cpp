@@ -600,7 +600,7 @@ TEST_F(PointOfSale, AChargeEndingInAnErrorIsCancelledOnThePlatformFirst) {
 TEST_F(PointOfSale, ACreationAnsweredAfterTheTimeOutIsLookedUpAndCancelled) {
     // The platform registers the charge only after the program stopped waiting for the answer.
     server_->addFault(FaultOn("/api/v1/FinanceiroMovimento/PixInstantaneo", "POST",
-                              sandbox::FaultKind::Timeout, 1, /*delayMs=*/22000));
+                              sandbox::FaultKind::Timeout, 1, /*delayMs=*/24000));
     const auto run = Till(Sale({"--timeout", "80"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Mensagem(run.out), msg::kSemConexao);
