@@ -1,8 +1,10 @@
 #include "shell/printer_service.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextStream>
@@ -22,17 +24,76 @@ PrinterInfo FromQt(const QPrinterInfo& info) {
 
 // A4 at 72 points per inch.
 constexpr QSize kA4Points(595, 842);
+// The margins a PDF page keeps, about what a printer cannot reach (points).
+constexpr qreal kPdfMarginPoints = 14;
+constexpr int kPdfResolution = 300;
+
+int IndexOfDevice(const QList<PrinterInfo>& printers, const QString& device) {
+    for (int i = 0; i < printers.size(); ++i) {
+        if (printers[i].device == device) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Draws the page on a paged device in points, whatever the device's resolution: the printer and
+// the PDF get the same drawing.
+bool PaintPage(QPagedPaintDevice& device, int resolution, const PagePainter& paint) {
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return false;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = resolution / 72.0;
+    painter.scale(scale, scale);
+    const QRectF pageRect = device.pageLayout().paintRect(QPageLayout::Point);
+    paint(painter, QRect(0, 0, qRound(pageRect.width()), qRound(pageRect.height())));
+    return painter.end();
+}
 
 }  // namespace
 
-PrinterInfo IPrinterService::activePrinter() const {
+PrintOutcome IPrinterService::print(const QString& jobTitle, const PagePainter& paint) {
     const QList<PrinterInfo> all = printers();
-    const int index = activeIndex();
-    if (index >= 0 && index < all.size()) {
-        return all[index];
+    PrinterInfo target;
+    if (chosen_) {
+        const int index = IndexOfDevice(all, chosen_->device);
+        if (index < 0) {
+            return {PrintStatus::PrinterGone, chosen_->title};
+        }
+        target = all[index];
+    } else {
+        target = activePrinter();
+        if (target.device.isEmpty()) {
+            return {PrintStatus::NoPrinter, {}};
+        }
     }
-    for (const PrinterInfo& p : all) {
-        if (p.title == defaultPrinterTitle()) {
+    return {printOn(target, jobTitle, paint) ? PrintStatus::Sent : PrintStatus::Refused, target.title};
+}
+
+int IPrinterService::activeIndex() const {
+    return chosen_ ? IndexOfDevice(printers(), chosen_->device) : -1;
+}
+
+void IPrinterService::setActiveIndex(int index) {
+    const QList<PrinterInfo> all = printers();
+    if (index == -1) {
+        chosen_.reset();
+        pdf_ = false;
+    } else if (index >= 0 && index < all.size()) {
+        chosen_ = all[index];
+        pdf_ = false;
+    }
+}
+
+PrinterInfo IPrinterService::activePrinter() const {
+    if (chosen_) {
+        return *chosen_;
+    }
+    const QString fallback = defaultPrinterTitle();
+    for (const PrinterInfo& p : printers()) {
+        if (p.title == fallback) {
             return p;
         }
     }
@@ -47,11 +108,19 @@ bool IPrinterService::choosePrinter(const QString& title) {
     const int index = FindPrinterByTitle(titles, title.toStdString());
     if (index >= 0) {
         setActiveIndex(index);
+        return true;
     }
-    return index >= 0;
+    if (title == QString::fromUtf8(kSalvarEmPdf)) {
+        chooseSavingPdf();
+        return true;
+    }
+    return false;
 }
 
 QList<PrinterInfo> QtPrinterService::printers() const {
+    if (fixed_) {
+        return *fixed_;
+    }
     QList<PrinterInfo> out;
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
         out.append(FromQt(info));
@@ -60,34 +129,28 @@ QList<PrinterInfo> QtPrinterService::printers() const {
 }
 
 QString QtPrinterService::defaultPrinterTitle() const {
+    if (fixed_) {
+        return fixed_->isEmpty() ? QString() : fixed_->first().title;
+    }
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     return info.isNull() ? QString() : FromQt(info).title;
 }
 
-void QtPrinterService::setActiveIndex(int index) {
-    if (index >= -1 && index < printers().size()) {
-        active_ = index;
-    }
+QPageSize QtPrinterService::defaultPageSize() const {
+    const QPrinterInfo info = fixed_ ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
+    const QPageSize size = info.isNull() ? QPageSize() : info.defaultPageSize();
+    return size.isValid() ? size : QPageSize(QPageSize::A4);
 }
 
-bool QtPrinterService::print(const QString& jobTitle, const PagePainter& paint) {
-    const PrinterInfo target = activePrinter();
-    if (target.device.isEmpty()) {
-        return false;
+bool QtPrinterService::printOn(const PrinterInfo& target, const QString& jobTitle, const PagePainter& paint) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(target.device);
+    if (info.isNull()) {
+        return false;  // a fixed list names printers the system does not have
     }
-    QPrinter printer(QPrinterInfo::printerInfo(target.device), QPrinter::HighResolution);
+    QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(jobTitle);
     printer.setFullPage(false);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        return false;
-    }
-    // Draw in points whatever the printer's resolution.
-    const qreal scale = printer.resolution() / 72.0;
-    painter.scale(scale, scale);
-    const QRectF pageRect = printer.pageRect(QPrinter::Point);
-    paint(painter, QRect(0, 0, qRound(pageRect.width()), qRound(pageRect.height())));
-    return painter.end();
+    return PaintPage(printer, printer.resolution(), paint);
 }
 
 RecordingPrinterService::RecordingPrinterService(QList<PrinterInfo> printers, QString outputFolder)
@@ -97,13 +160,18 @@ QString RecordingPrinterService::defaultPrinterTitle() const {
     return printers_.isEmpty() ? QString() : printers_.first().title;
 }
 
-void RecordingPrinterService::setActiveIndex(int index) {
-    if (index >= -1 && index < printers_.size()) {
-        active_ = index;
+void RecordingPrinterService::removePrinter(const QString& device) {
+    const int index = IndexOfDevice(printers_, device);
+    if (index >= 0) {
+        printers_.removeAt(index);
     }
 }
 
-bool RecordingPrinterService::print(const QString& jobTitle, const PagePainter& paint) {
+bool RecordingPrinterService::printOn(const PrinterInfo& target, const QString& jobTitle,
+                                      const PagePainter& paint) {
+    if (refusing_) {
+        return false;
+    }
     QImage page(kA4Points, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     {
@@ -111,14 +179,14 @@ bool RecordingPrinterService::print(const QString& jobTitle, const PagePainter& 
         painter.setRenderHint(QPainter::Antialiasing);
         paint(painter, QRect(QPoint(0, 0), kA4Points));
     }
-    jobs_.append({jobTitle, activePrinter().title, page});
+    jobs_.append({jobTitle, target.title, page});
     if (!outputFolder_.isEmpty()) {
         QDir().mkpath(outputFolder_);
         const QString base = QDir(outputFolder_).filePath(QStringLiteral("job-%1").arg(jobs_.size()));
         page.save(base + ".png", "PNG");
         QFile info(base + ".txt");
         if (info.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            QTextStream(&info) << jobTitle << '\n' << jobs_.last().printer << '\n';
+            QTextStream(&info) << jobTitle << '\n' << target.title << '\n';
         }
     }
     return true;
@@ -132,6 +200,28 @@ std::unique_ptr<IPrinterService> CreatePrinterService() {
             QString::fromUtf8(folder));
     }
     return std::make_unique<QtPrinterService>();
+}
+
+QByteArray PdfPage(const QString& title, const QPageSize& paper, const PagePainter& paint) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Quenbal"));
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(
+            QPageLayout(paper, QPageLayout::Portrait,
+                        QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints),
+                        QPageLayout::Point));
+        if (!PaintPage(writer, writer.resolution(), paint)) {
+            return {};
+        }
+    }
+    return bytes.startsWith("%PDF") ? bytes : QByteArray();
 }
 
 }  // namespace quenbal
