@@ -19,6 +19,7 @@
 #include "common/open.h"
 #include "common/security.h"
 #include "common/text.h"
+#include "screens/impressao_pagina.h"
 #include "screens/pix_impressao.h"
 #include "shell/animation.h"
 #include "shell/colors.h"
@@ -632,18 +633,19 @@ void TFrmPix::Circle1Click() {
 }
 
 void TFrmPix::rcBtnImprimirClick() {
-    if (Dm == nullptr || !Dm->printer) {
-        return;
-    }
-    const QString valor = edtCobrancaValor->Text();
-    const QImage imagem = qrImage_;
-    Dm->printer->print(QString::fromUtf8(kTituloFolhaQrCode), [&](QPainter& painter, const QRect& page) {
+    TPaginaImpressa pagina;
+    pagina.titulo = QString::fromUtf8(kTituloFolhaQrCode);
+    pagina.desenho = [valor = edtCobrancaValor->Text(), imagem = qrImage_](QPainter& painter,
+                                                                           const QRect& page) {
         try {
             PaintFolhaQrCode(painter, page, valor, imagem);
         } catch (...) {
             log::CaughtException("QR sheet printing");
         }
-    });
+    };
+    pagina.nomePdf = NomePdfCobranca("QRCode-PIX", FPixIdpk);
+    pagina.foco = rcBtnImprimir;
+    ImprimirPagina(this, pagina);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -666,17 +668,21 @@ void TFrmPix::rcComprovanteClick() {
 }
 
 void TFrmPix::btnImprimirComprovanteClick() {
-    if (Dm == nullptr || !Dm->printer || !FPixRecebido) {
+    if (!FPixRecebido) {
         return;
     }
-    const json::Value recebido = *FPixRecebido;
-    Dm->printer->print(QString::fromUtf8(kTituloComprovante), [&](QPainter& painter, const QRect& page) {
+    TPaginaImpressa pagina;
+    pagina.titulo = QString::fromUtf8(kTituloComprovante);
+    pagina.desenho = [recebido = *FPixRecebido](QPainter& painter, const QRect& page) {
         try {
             PaintComprovante(painter, page, recebido);
         } catch (...) {
             log::CaughtException("receipt printing");
         }
-    });
+    };
+    pagina.nomePdf = NomePdfCobranca("Comprovante-PIX", JsonGetString(&*FPixRecebido, "fmp_idpk"));
+    pagina.foco = btnImprimirComprovante;
+    ImprimirPagina(this, pagina);
 }
 
 void TFrmPix::btnVisualizarPDFClick() {

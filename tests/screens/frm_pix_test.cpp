@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "screens/card_list.h"
 #include "screens/frm_cobranca.h"
 #include "screens/frm_login.h"
+#include "screens/impressao_pagina.h"
 #include "screens/notificacao.h"
 #include "screens/painel_recebimentos.h"
 #include "screens/sessao.h"
@@ -32,6 +34,8 @@
 
 namespace quenbal::screens::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kCobranca = "FINANCEIRO/COBRANCA";
 constexpr const char* kPix = "FINANCEIRO/PIX";
@@ -59,6 +63,45 @@ class Pix : public ScreensTest {
     }
     bool Paid(TFrmPix& pix) {
         return WaitFor([&] { return pix.lyPgtoAprovado->isVisible() && Front() == kPix; }, 20000);
+    }
+    // The data module's printers replaced by the Qt service over an empty list: a machine without
+    // any printer, whatever the test machine has.
+    void SemImpressora() {
+        dm_->printer = std::make_unique<QtPrinterService>(QList<PrinterInfo>{});
+        printer_ = nullptr;
+    }
+    // The question that a print that came to nothing shows: what happened, and the PDF offered.
+    shell::TFrmMessage* PerguntaPdf(const std::string& motivo) {
+        if (!WaitForRoute(kMensagem)) {
+            return nullptr;
+        }
+        shell::TFrmMessage* pergunta = Question();
+        if (pergunta == nullptr) {
+            return nullptr;
+        }
+        EXPECT_EQ(pergunta->txDialogText->Text().toStdString(), motivo + "\r\n\r\n" + kPerguntaPdf);
+        EXPECT_EQ(pergunta->txDialogConfirm->Text(), "Fechar");
+        EXPECT_EQ(pergunta->txDialogNegation->Text(), "Salvar em PDF");
+        return pergunta;
+    }
+    // The PDF handed to the system's viewer: in the Documents folder under `nome`, a real PDF.
+    std::string PdfAberto(const std::string& nome) {
+        EXPECT_TRUE(WaitFor([this] { return !opened_.empty(); }, 20000));
+        if (opened_.empty()) {
+            return {};
+        }
+        const std::string pdf = opened_.back().toLocalFile().toStdString();
+        EXPECT_EQ(pdf, (dir_ / "home" / "Documents" / nome).string());
+        EXPECT_TRUE(ReadTextFile(pdf).starts_with("%PDF"));
+        EXPECT_EQ(shell::TToastMessage::Text()->Text().toStdString(), "PDF salvo em Documentos: " + nome);
+        return pdf;
+    }
+    static std::string TextoPdf(const std::string& pdf) {
+        return ::quenbal::test::RunProcess({"pdftotext", pdf, "-"}, {}, 30).out;
+    }
+    static bool Poppler() {
+        return ::quenbal::test::HaveProgram("pdftotext") && ::quenbal::test::HaveProgram("pdftoppm") &&
+               ::quenbal::test::HaveProgram("pdfinfo");
     }
     static void AddFault(sandbox::FaultKind kind, const std::string& prefix, const std::string& method,
                          int count, int delayMs = 0) {
@@ -95,6 +138,7 @@ TEST_F(Pix, APaymentSwitchesToThePaidViewWithThePayersDataAndTheChecksEnd) {
     pix.btnImprimirComprovanteClick();
     ASSERT_EQ(printer_->jobs().size(), 1);
     EXPECT_EQ(printer_->jobs().front().title, "Comprovante de pagamento PIX");
+    EXPECT_EQ(shell::TToastMessage::Text()->Text(), "Impressão enviada para “Térmica”.");
 
     pix.btnVisualizarPDFClick();
     ASSERT_TRUE(WaitFor([this] { return !opened_.empty(); }, 20000));
@@ -179,6 +223,20 @@ TEST_F(Pix, PrintingAndSharing) {
     PressKey(Qt::Key_F2);
     ASSERT_EQ(printer_->jobs().size(), 1);
     EXPECT_EQ(printer_->jobs().front().title, "Fintech - Pix instantâneo");
+    shell::TText* aviso = shell::TToastMessage::Text();
+    EXPECT_EQ(aviso->Text(), "Impressão enviada para “Térmica”.");
+    // The notice is whole in its balloon in each family a desktop may use.
+    ASSERT_TRUE(WaitFor([aviso] {
+        return aviso->isVisible() &&
+               shell::TToastMessage::Animation()->state() == QAbstractAnimation::Stopped;
+    }));
+    for (const char* familia : {"Roboto", "DejaVu Sans", "Nimbus Sans"}) {
+        QFont fonte = aviso->TextFont();
+        fonte.setFamily(QString::fromUtf8(familia));
+        const QRect precisa = QFontMetrics(fonte).boundingRect(
+            QRect(0, 0, aviso->width(), 1000), Qt::TextWordWrap | Qt::AlignHCenter, aviso->Text());
+        EXPECT_LE(precisa.height(), aviso->height()) << familia;
+    }
     const std::string page = (dir_ / "impressora" / "job-1.png").string();
     if (::quenbal::test::HaveProgram("zbarimg")) {
         const auto read = ::quenbal::test::RunProcess({"zbarimg", "-q", "--raw", page}, {}, 30);
@@ -190,6 +248,104 @@ TEST_F(Pix, PrintingAndSharing) {
     EXPECT_TRUE(pix.LinkCompartilhamento().find("/cobranca/" + pix.PixIdpk()) != std::string::npos);
     EXPECT_EQ(shell::TToastMessage::Text()->Text(),
               "Link de compartilhamento copiado para a memória com sucesso!");
+}
+
+// Without any printer F2 prints nothing and says so (and on standard error); the keyboard reaches
+// "Salvar em PDF", which saves the same sheet as a PDF named by the charge in the Documents folder, on
+// A4, and opens it: its text holds the amount and its QR code reads back as the charge's key.
+TEST_F(Pix, WithoutAPrinterTheQrSheetIsOfferedAsAPdf) {
+    TFrmPix& pix = Cobrar();
+    SemImpressora();
+    CapturedLog log;
+    PressKey(Qt::Key_F2);
+    shell::TFrmMessage* pergunta =
+        PerguntaPdf("Nada foi impresso: nenhuma impressora está disponível neste computador.");
+    ASSERT_NE(pergunta, nullptr);
+    EXPECT_TRUE(log.Contains("print job \"Fintech - Pix instantâneo\" not sent: no printer is available"));
+    Screenshot("pix_sem_impressora");
+    // Enter is the safe answer: the message closes and nothing is saved.
+    PressKey(Qt::Key_Return);
+    ASSERT_TRUE(WaitForRoute(kPix));
+    EXPECT_TRUE(WaitFor([&] { return pix.rcBtnImprimir->hasFocus(); }));
+    EXPECT_TRUE(opened_.empty());
+    // Again, and Tab reaches "Salvar em PDF".
+    PressKey(Qt::Key_F2);
+    ASSERT_NE(PerguntaPdf("Nada foi impresso: nenhuma impressora está disponível neste computador."),
+              nullptr);
+    PressKey(Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([this] { return Message() && Message()->Rectangle6->hasFocus(); }));
+    PressKey(Qt::Key_Return);
+    const std::string pdf = PdfAberto("QRCode-PIX-" + pix.PixIdpk() + ".pdf");
+    ASSERT_FALSE(pdf.empty());
+    if (!Poppler() || !::quenbal::test::HaveProgram("zbarimg")) {
+        GTEST_SKIP() << "poppler-utils or zbar-tools is not installed: the PDF cannot be read back";
+    }
+    EXPECT_NE(TextoPdf(pdf).find("R$ 12,50"), std::string::npos);
+    EXPECT_NE(::quenbal::test::RunProcess({"pdfinfo", pdf}, {}, 30).out.find("(A4)"), std::string::npos);
+    // The page as the viewer shows it, kept with the screenshots.
+    const std::string png = std::string(QUENBAL_SCREENSHOT_DIR) + "/pix_folha_pdf";
+    ASSERT_EQ(::quenbal::test::RunProcess({"pdftoppm", "-r", "150", "-png", "-singlefile", pdf, png}, {}, 60)
+                  .exitCode,
+              0);
+    const auto read = ::quenbal::test::RunProcess({"zbarimg", "-q", "--raw", png + ".png"}, {}, 30);
+    EXPECT_EQ(Trim(read.out), pix.Hash());
+}
+
+// The receipt the same way, for each reason a print comes to nothing (the recording printer refusing
+// the job, the chosen printer taken away, no printer at all): the message names the printer, and
+// "Salvar em PDF" saves the receipt with the payer and the amount.
+TEST_F(Pix, AReceiptThatCannotBePrintedIsSaidAndOfferedAsAPdf) {
+    TFrmPix& pix = Cobrar();
+    json::Value payer = json::Value::Object();
+    payer.add("fmp_pagador_nome", "Maria Souza").add("fmp_pagador_documento", "12345678000195");
+    ASSERT_TRUE(server().pay(Id(pix), &payer));
+    ASSERT_TRUE(Paid(pix));
+    pix.rcComprovanteClick();
+    struct Caso {
+        std::function<void()> preparar;
+        std::string motivo;
+    };
+    const Caso casos[] = {
+        {[this] { printer_->setRefusing(true); },
+         "Nada foi impresso: a impressora “Térmica” não aceitou a impressão. Verifique se ela está ligada e "
+         "com papel."},
+        {[this] { printer_->removePrinter("termica"); },
+         "Nada foi impresso: a impressora “Térmica” não está mais instalada neste computador."},
+        {[this] { SemImpressora(); },
+         "Nada foi impresso: nenhuma impressora está disponível neste computador."},
+    };
+    const std::string nome = "Comprovante-PIX-" + pix.PixIdpk() + ".pdf";
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.motivo);
+        caso.preparar();
+        opened_.clear();
+        pix.btnImprimirComprovanteClick();
+        shell::TFrmMessage* pergunta = PerguntaPdf(caso.motivo);
+        ASSERT_NE(pergunta, nullptr);
+        pergunta->Rectangle6Click();  // "Salvar em PDF"
+        const std::string pdf = PdfAberto(nome);
+        ASSERT_FALSE(pdf.empty());
+        ASSERT_TRUE(WaitForRoute(kPix));
+        if (Poppler()) {
+            const std::string texto = TextoPdf(pdf);
+            EXPECT_NE(texto.find("Maria Souza"), std::string::npos) << texto;
+            EXPECT_NE(texto.find("R$ 12,50"), std::string::npos) << texto;
+        }
+    }
+    // The receipt holds the payer's data: only its owner reads it.
+    EXPECT_EQ(fs::status(dir_ / "home" / "Documents" / nome).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// With "Salvar em PDF" chosen every print goes straight to a PDF, without a question.
+TEST_F(Pix, WithThePdfChosenThePrintIsAPdf) {
+    TFrmPix& pix = Cobrar();
+    ASSERT_TRUE(Dm->printer->choosePrinter(kSalvarEmPdf));
+    PressKey(Qt::Key_F2);
+    const std::string pdf = PdfAberto("QRCode-PIX-" + pix.PixIdpk() + ".pdf");
+    EXPECT_FALSE(pdf.empty());
+    EXPECT_TRUE(printer_->jobs().empty());
+    EXPECT_EQ(Front(), kPix);
 }
 
 // The QR image downloaded on a task while the checks already run: a 20 ms heartbeat never sees a gap
