@@ -23,6 +23,7 @@
 #include "common/text.h"
 #include "screens/card_list.h"
 #include "screens/frm_pix.h"
+#include "screens/painel_impressora.h"
 #include "screens/painel_recebimentos.h"
 #include "screens/sessao.h"
 #include "screens/svg_controller.h"
@@ -254,6 +255,7 @@ void TFrmCobranca::BuildPerfil() {
         NovoBotao(lyPerfil, QStringLiteral("Ver extrato da conta"), palette::Button, palette::Text, 0);
     rcVerExtrato->setObjectName(QStringLiteral("rcVerExtrato"));
     MakeClickable(rcVerExtrato, [this](TControl*) { rcVerExtratoClick(); });
+    lyImpressora = new TPainelImpressora(lyPerfil);
     rcDeslogar = NovoBotao(lyPerfil, QStringLiteral("Deslogar do aplicativo"), 0xFF2A1618, 0xFFFF6B66, 0);
     rcDeslogar->setObjectName(QStringLiteral("rcDeslogar"));
     rcDeslogar->setStroke(QColor::fromRgba(palette::Danger));
@@ -366,6 +368,11 @@ void TFrmCobranca::Posicionar() {
         }
     }
     rcDeslogar->setGeometry(kMargem, h - 72, cw, 52);
+    // The printers between the links and the logout; a long list scrolls.
+    const int impressoraY = y + 8;
+    lyImpressora->setGeometry(
+        kMargem, impressoraY, cw,
+        std::max(0, std::min(lyImpressora->AlturaConteudo(), h - 72 - 12 - impressoraY)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1001,6 +1008,13 @@ void TFrmCobranca::Perfil(bool visible, bool comEfeito) {
     rcEditarPainelAdm->setVisible(administrador);
     rcVerExtrato->setVisible(administrador);
     txUsuarioNome->setText(QString::fromStdString(Campo(Dm->qrUsuario(), "usu_nome")));
+    lyImpressora->Carregar();
+    QWidget* antes = rcVerExtrato;
+    for (TRectangle* linha : lyImpressora->Linhas()) {
+        QWidget::setTabOrder(antes, linha);
+        antes = linha;
+    }
+    QWidget::setTabOrder(antes, rcDeslogar);
     Posicionar();
     lyPerfil->setGeometry(0, height() + 20, width(), height());
     lyPerfil->show();

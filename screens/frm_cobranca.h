@@ -28,6 +28,7 @@ namespace quenbal::screens {
 
 class TControllerVertScrollBox;
 class TFrmCardPai;
+class TPainelImpressora;
 class TPainelRecebimentos;
 
 class TFrmCobranca : public shell::TFrmPai {
@@ -111,6 +112,7 @@ class TFrmCobranca : public shell::TFrmPai {
     shell::TRectangle* rcDeslogar = nullptr;
     shell::TRectangle* rcEditarPainelAdm = nullptr;
     shell::TRectangle* rcVerExtrato = nullptr;
+    TPainelImpressora* lyImpressora = nullptr;  // the printer choice
 
     shell::TRectangle* lyMenu = nullptr;
     shell::TLayout* lyMenCobranca = nullptr;

@@ -19,7 +19,9 @@
 #include "common/text.h"
 #include "screens/card_list.h"
 #include "screens/frm_login.h"
+#include "screens/painel_impressora.h"
 #include "screens/painel_recebimentos.h"
+#include "shell/contrast.h"
 #include "shell/edit.h"
 #include "shell/frame_registry.h"
 #include "shell/message_dialog.h"
@@ -28,6 +30,7 @@
 #include "store/query.h"
 #include "tests/screens/screens_fixture.h"
 #include "tests/support/process.h"
+#include "tests/support/sandbox_configuration.h"
 
 namespace quenbal::screens::test {
 namespace {
@@ -626,6 +629,101 @@ TEST_F(Cobranca, TheProfileShowsTheAdministrativeButtonsOnlyWithThePermission) {
         tela.Deslogar();
         ASSERT_TRUE(WaitForRoute(kLogin, 20000));
     }
+}
+
+// The profile lists the system's printers and "Salvar em PDF" with the active one marked, readable in
+// the design gold and in a navy brand and in the three families a desktop may use; the keyboard
+// reaches every row; a choice holds from the next print on, is written into Configuration.json
+// (the rest of the file kept) and is the active one again after a restart.
+TEST_F(Cobranca, TheProfileChoosesThePrinterForThisAndTheNextRuns) {
+    const auto configurada = [this] {
+        const auto config = json::Parse(ReadTextFile(programDir() / "Configuration.json"));
+        return config ? JsonGetString(&*config, "impressora") : std::string("(not JSON)");
+    };
+    const auto abrirPerfil = [this](TFrmCobranca& tela) -> TPainelImpressora& {
+        tela.Perfil(true);
+        EXPECT_TRUE(
+            WaitFor([&] { return tela.lyPerfil->y() == 0 && !::quenbal::test::Animating(tela.lyPerfil); }));
+        return *tela.lyImpressora;
+    };
+    for (const char* marca : {"#FED700", "#1A2B3C"}) {
+        SCOPED_TRACE(marca);
+        StopProgram();
+        WriteLayout(marca);
+        ::quenbal::test::WriteSandboxConfiguration(programDir(), server().baseUrl(), "Térmica");
+        StartDataModule();
+        TFrmCobranca& tela = Ana();
+        TPainelImpressora& painel = abrirPerfil(tela);
+        ASSERT_EQ(painel.Titulos(), QStringList({"Térmica", "Laser", "Salvar em PDF"}));
+        EXPECT_EQ(painel.Marcada(), 0);
+        ASSERT_TRUE(painel.isVisible());
+        EXPECT_TRUE(tela.lyPerfil->rect().contains(painel.geometry()));
+        EXPECT_LT(painel.geometry().bottom(), tela.rcDeslogar->geometry().top());
+        for (int i = 0; i < painel.Linhas().size(); ++i) {
+            shell::TRectangle* linha = painel.Linhas()[i];
+            auto* nome = linha->findChild<TFitText*>(QStringLiteral("txImpressoraNome"));
+            auto* sinal = linha->findChild<shell::TText*>(QStringLiteral("txImpressoraMarca"));
+            ASSERT_NE(nome, nullptr);
+            ASSERT_NE(sinal, nullptr);
+            EXPECT_EQ(sinal->isVisible(), i == 0);
+            EXPECT_TRUE(painel.rect().contains(linha->mapTo(&painel, QPoint(0, 0))));
+            // Whole in every family, not cut short.
+            for (const char* familia : {"Roboto", "DejaVu Sans", "Nimbus Sans"}) {
+                QFont fonte = nome->TextFont();
+                fonte.setFamily(QString::fromUtf8(familia));
+                fonte.setBold(true);  // the active row's, the wider
+                EXPECT_LE(QFontMetrics(fonte).horizontalAdvance(nome->Text()), nome->width()) << familia;
+            }
+            EXPECT_EQ(nome->VisibleText(), nome->Text());
+            // The mark reads on the row in any brand colour.
+            EXPECT_GE(shell::ContrastRatio(sinal->FontColor(), linha->Fill()), shell::kContrastMark);
+        }
+        auto* titulo = painel.findChild<shell::TText*>(QStringLiteral("txImpressoraTitulo"));
+        ASSERT_NE(titulo, nullptr);
+        for (const char* familia : {"Roboto", "DejaVu Sans", "Nimbus Sans"}) {
+            QFont fonte = titulo->TextFont();
+            fonte.setFamily(QString::fromUtf8(familia));
+            EXPECT_LE(QFontMetrics(fonte).height(), titulo->height()) << familia;
+        }
+        Screenshot(std::string("perfil_impressora_") + (marca + 1));
+
+        // The keyboard: Tab from the last link reaches the rows in order, Enter chooses.
+        tela.rcEditarPerfil->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 8 && !painel.Linhas()[1]->hasFocus(); ++i) {
+            PressKey(Qt::Key_Tab);
+        }
+        ASSERT_TRUE(painel.Linhas()[1]->hasFocus());
+        PressKey(Qt::Key_Return);
+        EXPECT_EQ(painel.Marcada(), 1);
+        EXPECT_EQ(Dm->printer->activePrinter().title, "Laser");
+        EXPECT_TRUE(WaitFor([&] { return configurada() == "Laser"; }));
+        PressKey(Qt::Key_Tab);
+        PressKey(Qt::Key_Space);
+        EXPECT_EQ(painel.Marcada(), 2);
+        EXPECT_TRUE(Dm->printer->savesPdf());
+        EXPECT_TRUE(WaitFor([&] { return configurada() == "Salvar em PDF"; }));
+        PressKey(Qt::Key_Tab);
+        EXPECT_TRUE(tela.rcDeslogar->hasFocus());
+        Screenshot(std::string("perfil_impressora_pdf_") + (marca + 1));
+        // The rest of the file stays as it was.
+        const auto config = json::Parse(ReadTextFile(programDir() / "Configuration.json"));
+        ASSERT_TRUE(config);
+        EXPECT_EQ(JsonGetString(&*config, "ambiente"), "S");
+        EXPECT_FALSE(JsonGetString(&*config, "endpoints.api_sandbox").empty());
+    }
+
+    // A restart: the PDF is still the choice, then Laser, marked in the profile.
+    for (int escolha : {2, 1}) {
+        StopProgram();
+        StartDataModule();
+        EXPECT_EQ(Dm->printer->savesPdf(), escolha == 2);
+        TFrmCobranca& tela = Ana();
+        TPainelImpressora& painel = abrirPerfil(tela);
+        EXPECT_EQ(painel.Marcada(), escolha);
+        painel.Escolher(1);
+        EXPECT_TRUE(WaitFor([&] { return configurada() == "Laser"; }));
+    }
+    EXPECT_EQ(Dm->printer->activePrinter().title, "Laser");
 }
 
 // A tab switch while the profile is up puts the profile away at once, with no slide.
