@@ -31,6 +31,7 @@
 #include "shell/colors.h"
 #include "shell/frame_pai.h"
 #include "shell/gui_helpers.h"
+#include "shell/print_report.h"
 #include "shell/services.h"
 #include "shell/thread.h"
 #include "shell/toast_message.h"
@@ -624,13 +625,23 @@ void TFormCobrancaPDV::rcBtnImprimirClick() {
     }
     const QString valor = edtCobrancaValor->text();
     const QImage imagem = cobranca_->QrCode();
-    Dm->printer->print(QString::fromUtf8(kPrintJobTitle), [&](QPainter& painter, const QRect& page) {
+    const QString titulo = QString::fromUtf8(kPrintJobTitle);
+    const PrintOutcome resultado = Dm->printer->print(titulo, [&](QPainter& painter, const QRect& page) {
         try {
             PaintQrCodeSlip(painter, page, valor, imagem);
         } catch (...) {
             // The job is ended and sent with whatever was drawn.
         }
     });
+    // Said in the window, never in the return file: the sale goes on whether or not it printed.
+    // A toast, not a dialog, so the QR code stays in front of the customer.
+    if (LogPrintOutcome(titulo, resultado)) {
+        TToastMessage::show(PrintOutcomeText(resultado), kToastSegundos, kToastAltura, tpTop,
+                            QColor::fromRgba(kToastImpressaoCor));
+    } else {
+        TToastMessage::show(PrintOutcomeText(resultado), kToastFalhaImpressaoSegundos,
+                            kToastFalhaImpressaoAltura, tpTop, QColor::fromRgba(kToastCor));
+    }
 }
 
 void TFormCobrancaPDV::rcHashClick() {

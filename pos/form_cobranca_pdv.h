@@ -38,6 +38,10 @@ class TFormCobrancaPDV : public shell::TFormPai {
     static constexpr int kToastSegundos = 2;
     static constexpr int kToastAltura = 40;
     static constexpr QRgb kToastCor = 0xFFFF0000;
+    // A print job sent is said briefly in a dark balloon; one not sent stays long enough to read.
+    static constexpr QRgb kToastImpressaoCor = 0xFF1F2630;
+    static constexpr int kToastFalhaImpressaoSegundos = 6;
+    static constexpr int kToastFalhaImpressaoAltura = 60;  // room for its two or three lines
     // Exit code of a run whose configuration was refused (its return file is written).
     static constexpr int kSaidaRecusada = 2;
 

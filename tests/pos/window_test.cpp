@@ -12,11 +12,13 @@
 #include <QTimer>
 
 #include "common/json_helpers.h"
+#include "common/log.h"
 #include "pos/pdv_print.h"
 #include "pos/pdv_protocol.h"
 #include "sandbox/sandbox_server.h"
 #include "shell/accessibility.h"
 #include "shell/elements.h"
+#include "shell/toast_message.h"
 #include "tests/pos/pos_fixture.h"
 #include "tests/support/process.h"
 
@@ -245,6 +247,56 @@ TEST_F(PosWindow, PrintsTheSlipOnTheActivePrinter) {
         EXPECT_GT(dark(QRect(180, y - 6, 200, 12)), 0) << y;
     }
     EXPECT_EQ(dark(QRect(0, 240, left - 10, 260)), 0);
+}
+
+// Every print says what became of it in the window (a toast that leaves the QR code in front of the
+// customer) and, when nothing was printed, on standard error; the return file is never touched.
+TEST_F(PosWindow, EveryPrintSaysWhatBecameOfItAndLeavesTheReturnFileAlone) {
+    Open(Configuration("1234.5"));
+    ASSERT_TRUE(WaitForCharge());
+    struct Caso {
+        std::function<void()> preparar;
+        QString texto;
+        const char* registro;  // on standard error; empty: nothing
+        QRgb cor;
+    };
+    const Caso casos[] = {
+        {[] {}, "Impressão enviada para “Térmica”.", "", TFormCobrancaPDV::kToastImpressaoCor},
+        {[this] { printer_->setRefusing(true); },
+         "Nada foi impresso: a impressora “Térmica” não aceitou a impressão. Verifique se ela está ligada e "
+         "com "
+         "papel.",
+         "the printer \"Térmica\" refused the job", TFormCobrancaPDV::kToastCor},
+        {[this] { printer_->removePrinter("termica"); },
+         "Nada foi impresso: a impressora “Térmica” não está mais instalada neste computador.",
+         "the printer \"Térmica\" is no longer installed", TFormCobrancaPDV::kToastCor},
+        {[this] { dm_->printer = std::make_unique<QtPrinterService>(QList<PrinterInfo>{}); },
+         "Nada foi impresso: nenhuma impressora está disponível neste computador.", "no printer is available",
+         TFormCobrancaPDV::kToastCor},
+    };
+    const fs::path retorno = exchange() / "retorno.json";
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto.toStdString());
+        caso.preparar();
+        std::vector<std::string> linhas;
+        log::SetSinkForTesting([&linhas](log::Level, const std::string& line) { linhas.push_back(line); });
+        window_->rcBtnImprimirClick();  // as F2 and the till's command "2"
+        const bool dito = WaitFor([&caso] {
+            return shell::TToastMessage::Text() != nullptr &&
+                   shell::TToastMessage::Text()->Text() == caso.texto;
+        });
+        log::SetSinkForTesting(nullptr);
+        ASSERT_TRUE(dito);
+        EXPECT_EQ(shell::TToastMessage::Balloon()->Fill().rgba(), caso.cor);
+        if (std::string(caso.registro).empty()) {
+            EXPECT_TRUE(linhas.empty());
+        } else {
+            ASSERT_EQ(linhas.size(), 1u);
+            EXPECT_NE(linhas[0].find(caso.registro), std::string::npos) << linhas[0];
+        }
+        EXPECT_FALSE(fs::exists(retorno));
+        EXPECT_FALSE(window_->Encerrado());
+    }
 }
 
 // An independent reader finds the charge's key in the printed code.
