@@ -80,8 +80,8 @@ void SalvarPaginaEmPdf(QWidget* tela, const TPaginaImpressa& pagina) {
     auto erro = std::make_shared<std::string>();
     Dm->wait->open(tela, QStringLiteral("Salvando PDF"));
     TMyThread::Anonymous(
-        [pagina, papel, destino, erro] {
-            const QByteArray pdf = PdfPage(pagina.titulo, papel, pagina.desenho);
+        [titulo = pagina.titulo, desenho = pagina.desenho, papel, destino, erro] {
+            const QByteArray pdf = PdfPage(titulo, papel, desenho);
             if (pdf.isEmpty()) {
                 *erro = "the page could not be drawn";
                 return;

@@ -58,7 +58,11 @@ int TPainelImpressora::AlturaConteudo() const {
 }
 
 void TPainelImpressora::Carregar() {
-    qDeleteAll(linhas_);
+    // Later: a row's own click may be what lists them again.
+    for (TRectangle* linha : linhas_) {
+        linha->hide();
+        linha->deleteLater();
+    }
     linhas_.clear();
     marcada_ = -1;
     if (Dm == nullptr || !Dm->printer) {
