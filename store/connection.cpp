@@ -10,14 +10,40 @@
 
 namespace quenbal::store {
 
+namespace {
+
+// Opens an existing database file for every thread of the program.
+std::shared_ptr<SQLite::Database> Open(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        // Creating an empty file here would hide the missing initial database for good: the next
+        // start would find a file and never ask for it again.
+        throw DatabaseError("unable to open database file: " + file.string() + " does not exist",
+                            14 /* SQLITE_CANTOPEN */);
+    }
+    MakeOwnerOnly(file);
+    try {
+        return std::make_shared<SQLite::Database>(file, SQLite::OPEN_READWRITE | SQLite::OPEN_FULLMUTEX,
+                                                  TConnection::kBusyTimeoutMs);
+    } catch (const SQLite::Exception& e) {
+        throw DatabaseError(e.what(), e.getErrorCode());
+    }
+}
+
+}  // namespace
+
 TConnection::TConnection(std::filesystem::path database) : database_(std::move(database)) {}
 
 TConnection::~TConnection() = default;
 
 void TConnection::SetDatabase(std::filesystem::path database) {
-    std::lock_guard lock(mutex_);
-    db_.reset();
-    database_ = std::move(database);
+    std::shared_ptr<SQLite::Database> old;
+    {
+        std::lock_guard lock(mutex_);
+        old = std::move(db_);
+        database_ = std::move(database);
+    }
+    // Closed outside the lock, as in Close().
 }
 
 std::filesystem::path TConnection::Database() const {
@@ -98,25 +124,26 @@ std::shared_ptr<SQLite::Database> TConnection::Handle() {
         latch_ = Latch::Released;
         latchChanged_.notify_all();
     }
-    if (db_) {
-        return db_;
-    }
-    if (database_.empty()) {
-        throw DatabaseError("no database file is set");
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(database_, ec)) {
-        // Creating an empty file here would hide the missing initial database for good: the next
-        // start would find a file and never ask for it again.
-        throw DatabaseError("unable to open database file: " + database_.string() + " does not exist",
-                            14 /* SQLITE_CANTOPEN */);
-    }
-    MakeOwnerOnly(database_);
-    try {
-        db_ = std::make_shared<SQLite::Database>(database_, SQLite::OPEN_READWRITE | SQLite::OPEN_FULLMUTEX,
-                                                 kBusyTimeoutMs);
-    } catch (const SQLite::Exception& e) {
-        throw DatabaseError(e.what(), e.getErrorCode());
+    while (!db_) {
+        const std::filesystem::path file = database_;
+        if (file.empty()) {
+            throw DatabaseError("no database file is set");
+        }
+        // SQLite is never entered under this lock: a transaction holds SQLite's own lock of its
+        // handle while its statements ask for the handle here, so taking them the other way round
+        // (opening takes the new handle's lock) could deadlock.
+        lock.unlock();
+        std::shared_ptr<SQLite::Database> opened = Open(file);
+        lock.lock();
+        if (!db_ && database_ == file) {
+            db_ = std::move(opened);
+        } else {
+            // Another thread opened it first, or the file was changed meanwhile: this one goes,
+            // outside the lock too.
+            lock.unlock();
+            opened.reset();
+            lock.lock();
+        }
     }
     return db_;
 }
