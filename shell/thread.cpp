@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "common/log.h"
@@ -17,6 +19,46 @@ namespace quenbal::shell {
 
 namespace {
 std::atomic<int> g_runningWork{0};
+
+// Qt's event queue hands a step from one thread to another under its own locks, which ThreadSanitizer
+// cannot see in a Qt built without it. Every hand-over therefore also passes this lock: the poster holds
+// it until the step is queued, and the step takes it before it runs. What the poster wrote before
+// queueing is then visibly ordered before the step, for the sanitizer as it already is in fact.
+std::mutex g_handOver;
+
+// The state a blocking hand-over waits on: finished once the step has run, or once it is dropped unrun
+// (the application going away), so the waiting thread never waits forever.
+struct Completion {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    std::exception_ptr failure;
+
+    void finish(std::exception_ptr error) {
+        {
+            std::lock_guard lock(mutex);
+            if (finished) {
+                return;
+            }
+            finished = true;
+            failure = std::move(error);
+        }
+        changed.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return finished; });
+    }
+};
+
+// Finishes its completion when the last copy of the queued step goes, whether the step ran or not.
+struct CompletionTicket {
+    explicit CompletionTicket(std::shared_ptr<Completion> c) : completion(std::move(c)) {}
+    ~CompletionTicket() { completion->finish(nullptr); }
+    CompletionTicket(const CompletionTicket&) = delete;
+    CompletionTicket& operator=(const CompletionTicket&) = delete;
+    std::shared_ptr<Completion> completion;
+};
 }  // namespace
 
 int RunningWork() {
@@ -63,7 +105,14 @@ void QueueOnUiThread(TProc fn) {
     if (app == nullptr || !fn) {
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    std::lock_guard queued(g_handOver);
+    QMetaObject::invokeMethod(
+        app,
+        [fn = std::move(fn)] {
+            { std::lock_guard taken(g_handOver); }
+            fn();
+        },
+        Qt::QueuedConnection);
 }
 
 void RunOnUiThread(const TProc& fn) {
@@ -78,21 +127,23 @@ void RunOnUiThread(const TProc& fn) {
     if (app == nullptr) {
         return;
     }
-    // A blocking queued call wakes the caller even when the event is dropped unrun (the
-    // application shutting down), so a background task never waits forever.
-    std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        app,
-        [&fn, &failure] {
-            try {
-                fn();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure) {
-        std::rethrow_exception(failure);
+    // The step is queued like any other and waited for here, rather than through a blocking queued
+    // call, so that its end is ordered before the caller goes on in a way the sanitizer sees too. A
+    // step dropped unrun (the application shutting down) still wakes the caller.
+    auto completion = std::make_shared<Completion>();
+    auto ticket = std::make_shared<CompletionTicket>(completion);
+    QueueOnUiThread([&fn, ticket] {
+        try {
+            fn();
+        } catch (...) {
+            ticket->completion->finish(std::current_exception());
+        }
+        ticket->completion->finish(nullptr);
+    });
+    ticket.reset();
+    completion->wait();
+    if (completion->failure) {
+        std::rethrow_exception(completion->failure);
     }
 }
 
@@ -163,23 +214,16 @@ void TMyThread::Start(TProc work) {
         // The queued step owns the runner, so a step dropped unrun (the application going away)
         // still frees it.
         std::shared_ptr<TMyThread> self(this, [](TMyThread* runner) { delete runner; });
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app == nullptr) {
-            return;
-        }
         // Termination steps run on the interface thread one at a time, in the order threads end.
-        QMetaObject::invokeMethod(
-            app,
-            [self] {
-                if (self->terminated_) {
-                    try {
-                        self->terminated_();
-                    } catch (...) {
-                        log::CaughtException("background task's hand-over");
-                    }
+        QueueOnUiThread([self] {
+            if (self->terminated_) {
+                try {
+                    self->terminated_();
+                } catch (...) {
+                    log::CaughtException("background task's hand-over");
                 }
-            },
-            Qt::QueuedConnection);
+            }
+        });
     }).detach();
 }
 
