@@ -1,16 +1,17 @@
 #include "sandbox/sandbox_server.h"
 
-#include <dirent.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -157,37 +158,53 @@ bool IsPlainName(std::string_view name) {
     return true;
 }
 
+// The inode of the TCP socket from `localPort` to `remotePort`, from the kernel's table; empty when
+// there is none.
+std::string SocketInode(int localPort, int remotePort) {
+    std::ifstream table("/proc/self/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    const auto port = [](const std::string& address) {
+        const auto colon = address.find(':');
+        return colon == std::string::npos
+                   ? -1
+                   : static_cast<int>(std::strtol(address.c_str() + colon + 1, nullptr, 16));
+    };
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+            inode;
+        if (port(local) == localPort && port(remote) == remotePort) {
+            return inode;
+        }
+    }
+    return {};
+}
+
 // httplib gives handlers no way to drop a connection, so the socket is found by its two ports and
-// shut down; the answer httplib then tries to write goes nowhere.
+// shut down; the answer httplib then tries to write goes nowhere. The descriptors are told apart by
+// their names alone: the others belong to other threads (the program's own HTTP client when the
+// sandbox runs inside a test), which may close them at any moment, so only the one found - this
+// handler's own connection - is touched.
 void DropConnection(int localPort, int remotePort) {
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir) {
+    const std::string inode = SocketInode(localPort, remotePort);
+    if (inode.empty()) {
         return;
     }
-    while (dirent* entry = readdir(dir)) {
-        auto fd = ParseInt32(entry->d_name);
-        if (!fd || *fd == dirfd(dir)) {
+    const std::string wanted = "socket:[" + inode + "]";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        const auto target = std::filesystem::read_symlink(entry.path(), linkError);
+        if (linkError || target.string() != wanted) {
             continue;
         }
-        struct stat info {};
-        if (fstat(*fd, &info) != 0 || !S_ISSOCK(info.st_mode)) {
-            continue;
-        }
-        sockaddr_in local{};
-        sockaddr_in peer{};
-        socklen_t localSize = sizeof local;
-        socklen_t peerSize = sizeof peer;
-        if (getsockname(*fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
-            local.sin_family != AF_INET ||
-            getpeername(*fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
-            continue;
-        }
-        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort) {
+        if (auto fd = ParseInt32(entry.path().filename().string())) {
             shutdown(*fd, SHUT_RDWR);
-            break;
         }
+        return;
     }
-    closedir(dir);
 }
 
 }  // namespace
