@@ -100,7 +100,8 @@ bool IsUiThread() {
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
-void QueueOnUiThread(TProc fn) {
+// Never inlined: tsan.supp names this function for what Qt does inside the post itself.
+[[gnu::noinline]] void QueueOnUiThread(TProc fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || !fn) {
         return;
