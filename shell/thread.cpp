@@ -100,13 +100,10 @@ bool IsUiThread() {
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
-// Never inlined: tsan.supp names this function for what Qt does inside the post itself.
-[[gnu::noinline]] void QueueOnUiThread(TProc fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || !fn) {
-        return;
-    }
-    std::lock_guard queued(g_handOver);
+namespace {
+// Qt appends the step to the interface thread's posted events. Never inlined, so that the sanitizer's
+// stack of what Qt does inside the post names QueueOnUiThread, which tsan.supp lists.
+[[gnu::noinline]] void Post(QCoreApplication* app, TProc fn) {
     QMetaObject::invokeMethod(
         app,
         [fn = std::move(fn)] {
@@ -114,6 +111,16 @@ bool IsUiThread() {
             fn();
         },
         Qt::QueuedConnection);
+}
+}  // namespace
+
+[[gnu::noinline]] void QueueOnUiThread(TProc fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || !fn) {
+        return;
+    }
+    std::lock_guard queued(g_handOver);
+    Post(app, std::move(fn));
 }
 
 void RunOnUiThread(const TProc& fn) {
