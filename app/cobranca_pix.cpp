@@ -8,12 +8,14 @@
 
 #include "app/mensagens.h"
 #include "client/pix_params.h"
+#include "common/br_code.h"
 #include "common/clock.h"
 #include "common/date_time.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
 #include "common/private_file.h"
 #include "common/text.h"
+#include "shell/qr_code.h"
 #include "shell/thread.h"
 
 namespace quenbal {
@@ -93,6 +95,20 @@ bool BaixarImagem(const std::string& url, const fs::path& path, QImage* image) {
     }
     *image = std::move(loaded);
     return true;
+}
+
+bool GravarImagem(const QImage& imagem, const fs::path& path) {
+    if (imagem.isNull()) {
+        return false;
+    }
+    try {
+        return ReplacePrivateFile(path, [&imagem](const fs::path& parcial) {
+            return imagem.save(QString::fromStdString(parcial.string()), "PNG");
+        });
+    } catch (const std::exception& error) {
+        log::Warning(std::string("cannot replace the QR image: ") + error.what());
+        return false;
+    }
 }
 
 namespace {
@@ -375,6 +391,7 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
         bool respondeu = false;
         std::optional<json::Value> registro;
         QImage imagem;
+        bool desenhada = false;  // `imagem` was drawn here from fmp_hash
         std::string erro;
         // A charge exists but must not stay: cancel it, then end with `erro`.
         bool cancelar = false;
@@ -442,11 +459,28 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
             pix.add("fmp_descricao", r.Fmp_descricao);
             pix.add("fmp_chave", r.Fmp_chave);
             resultado->registro = std::move(pix);
+            std::error_code ec;
+            fs::remove(contexto->pedido.qrImagem, ec);
+            if (!r.Fmp_hash.empty()) {
+                // The QR is the copy-and-paste text drawn here: the customer sees it one round trip
+                // after the sale, and never a text that would pay something else (or nothing).
+                const std::string problema = TBrCode(r.Fmp_hash).Verificar(contexto->pedido.valor);
+                if (!problema.empty()) {
+                    log::Warning("the platform's PIX text of charge " + std::to_string(r.Fmp_idpk) +
+                                 " is refused: " + problema);
+                    resultado->erro = msg::CodigoPixInvalido(problema);
+                    resultado->cancelar = true;
+                    return;
+                }
+                resultado->imagem = DesenharQrCode(r.Fmp_hash);
+                if (!resultado->imagem.isNull()) {
+                    resultado->desenhada = true;
+                    return;  // the picture files follow in the background
+                }
+            }
             if (r.Fmp_link_qrcode.empty()) {
                 return;  // shown without an image
             }
-            std::error_code ec;
-            fs::remove(contexto->pedido.qrImagem, ec);
             if (!BaixarImagem(r.Fmp_link_qrcode, contexto->pedido.qrImagem, &resultado->imagem) &&
                 contexto->pedido.qrObrigatorio) {
                 resultado->erro = std::string(msg::kQrCodeNaoBaixado) + "\r\n\r\nURL: " + r.Fmp_link_qrcode;
@@ -470,6 +504,9 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
             }
             qrCode_ = resultado->imagem;
             estado_ = Estado::Aguardando;
+            if (resultado->desenhada) {
+                GravarArquivoQrCode();
+            }
             if (OnCriada) {
                 OnCriada();
             }
@@ -482,6 +519,30 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
             }
             tmVerificacao_->start(intervaloPagamentoMs_);
         });
+}
+
+void TCobrancaPix::GravarArquivoQrCode() {
+    const fs::path arquivo = pedido_.qrImagem;
+    if (arquivo.empty()) {
+        return;
+    }
+    const std::string link = JsonGetString(&*registro_, "fmp_link_qrcode");
+    const QImage desenho = qrCode_;
+    // Off the sale's path: the customer already sees the drawing. The file is the platform's own
+    // picture when it comes, this drawing of the same text when it does not.
+    tarefas_.Iniciar(
+        [arquivo, link, desenho] {
+            QImage baixada;
+            if (!link.empty() && BaixarImagem(link, arquivo, &baixada)) {
+                return;
+            }
+            log::Info("the platform's QR picture was not downloaded; " + arquivo.string() +
+                      " is written from the local drawing");
+            if (!GravarImagem(desenho, arquivo)) {
+                log::Warning("cannot write the QR picture " + arquivo.string());
+            }
+        },
+        [] {});
 }
 
 void TCobrancaPix::Acompanhar(const Pedido& pedido, json::Value registro) {

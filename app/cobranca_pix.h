@@ -1,6 +1,7 @@
 // One instant PIX charge from its creation to its end: created on the platform (with a new login
-// when the token in hand is refused), its QR image downloaded, checked until it is paid, cancelled
-// on request. The windows only show it and decide what its end means to them.
+// when the token in hand is refused), its copy-and-paste text checked and drawn here as the QR (the
+// platform's picture downloaded for the files, or instead when there is no text), checked until it
+// is paid, cancelled on request. The windows only show it and decide what its end means to them.
 //
 // The promise it keeps: it never reports a cancellation the platform did not confirm (or a charge
 // that was never created), it always reports a charge the platform reads as "Liquidado" as paid,
@@ -44,13 +45,15 @@ std::string MensagemLogin(TLoginResultado resultado);
 // Downloads an image into `path`: it counts only when the server said 2xx and the bytes are a
 // picture; `path` is replaced whole or not at all.
 bool BaixarImagem(const std::string& url, const std::filesystem::path& path, QImage* image);
+// Writes `imagem` as a PNG into `path`, replaced whole or not at all.
+bool GravarImagem(const QImage& imagem, const std::filesystem::path& path);
 
 class TCobrancaPix : public QObject {
     Q_OBJECT
   public:
     enum class Estado {
         Nova,         // nothing asked yet
-        Registrando,  // the creation (and the QR download) is running
+        Registrando,  // the creation (and, without a text to draw, the QR download) is running
         Aguardando,   // open on the platform, checked until paid
         Cancelando,   // a cancellation stands
         Encerrada,    // paid, cancelled or failed: nothing more happens
@@ -62,7 +65,7 @@ class TCobrancaPix : public QObject {
         std::string contaIdpk;
         std::string descricao;
         Centavos valor = 0;              // exact: shown, sent and matched as this one value
-        std::filesystem::path qrImagem;  // where the QR image is downloaded
+        std::filesystem::path qrImagem;  // where the QR picture is written (the platform's, or the drawing)
         std::string filialIdpk;          // sent with the creation, reads and cancellations when not empty
         // The operator's charge screen: the charge's type, a sharing link, this device's push
         // registration, and a charge that stays when its picture cannot be had (the screen shows the
@@ -152,6 +155,8 @@ class TCobrancaPix : public QObject {
     struct Contexto;  // what a background task needs, copied for it
 
     void Verificar();
+    // The open charge's picture file (Pedido::qrImagem) in the background, for a QR drawn here.
+    void GravarArquivoQrCode();
     // `leituraVazia`: started by a read without the charge, which proves nothing by itself: it
     // stands (bounded) whoever asked, and an unconfirmed end means the state is unknown.
     void IniciarCancelamento(const std::string& mensagemAoCancelar, bool leituraVazia = false);

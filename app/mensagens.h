@@ -26,6 +26,12 @@ inline constexpr const char* kAutenticacaoRecusada =
     "Desculpe, não foi possível efetuar a autenticação com o usuário e senha informados.";
 inline constexpr const char* kQrCodeNaoBaixado = "Desculpe, não foi possível baixar o qrCode do pix gerado.";
 inline constexpr const char* kCobrancaCancelada = "Cobrança cancelada.";
+// The platform's copy-and-paste text is not a PIX payload a bank would pay, or asks for another
+// amount: it is never shown, and the charge it came with is cancelled.
+inline std::string CodigoPixInvalido(const std::string& problema) {
+    return "Desculpe, a plataforma de pagamentos devolveu um código PIX inválido (" + problema +
+           "). A cobrança foi cancelada.";
+}
 // The cancellation was asked for but neither confirmed nor overtaken by a payment in time: the
 // charge may still be paid, so the sale must not be released without looking.
 inline constexpr const char* kCancelamentoNaoConfirmado =

@@ -561,6 +561,7 @@ void TFormCobrancaPDV::MostrarCobranca() {
     } else {
         rcQRCode->setFillBitmap(qrImage);
         txSemImagem->hide();
+        log::Debug("till window: QR code shown");  // the moment the benchmarks measure
     }
     const QString hash = QString::fromStdString(JsonGetString(&*cobranca_->Registro(), "fmp_hash"));
     edtHash->setText(hash);

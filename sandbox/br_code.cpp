@@ -6,18 +6,6 @@
 
 namespace quenbal::sandbox {
 
-std::uint16_t Crc16Ccitt(std::string_view bytes) {
-    std::uint16_t crc = 0xFFFF;
-    for (unsigned char byte : bytes) {
-        crc ^= static_cast<std::uint16_t>(byte << 8);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
-        }
-    }
-    return crc;
-}
-
 std::string EmvField(std::string_view id, std::string_view value) {
     char length[3];
     std::snprintf(length, sizeof length, "%02zu", value.size() % 100);

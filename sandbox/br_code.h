@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/br_code.h"
+
 namespace quenbal::sandbox {
 
 struct PixPayload {
@@ -17,8 +19,8 @@ struct PixPayload {
     std::string txid;          // letters and digits only, at most 25
 };
 
-// CRC-16/CCITT-FALSE (polynomial 0x1021, initial value 0xFFFF, no reflection, no final xor).
-std::uint16_t Crc16Ccitt(std::string_view bytes);
+// The program's own check of a payload uses the same CRC.
+using quenbal::Crc16Ccitt;
 
 // One EMV field: two-digit id, two-digit length, value. The value must be at most 99 bytes.
 std::string EmvField(std::string_view id, std::string_view value);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "common/base64.h"
+#include "common/br_code.h"
 #include "common/device.h"
 #include "common/digest.h"
 #include "common/formatting.h"
@@ -23,6 +25,7 @@
 #include "common/text.h"
 #include "common/update_signature.h"
 #include "common/utf8.h"
+#include "sandbox/br_code.h"
 #include "sandbox/pages.h"
 #include "sandbox/platform.h"
 
@@ -86,10 +89,41 @@ std::optional<FaultKind> FaultKindFromText(std::string_view text) {
     if (text == "lost") {
         return FaultKind::Lost;
     }
+    if (text == "other-amount") {
+        return FaultKind::OtherAmount;
+    }
     return std::nullopt;
 }
 
 namespace {
+
+// An answer whose first record's fmp_hash asks for one cent more than the charge: a payload that
+// reads well (CRC and all) but would charge another amount.
+std::string WithOtherAmount(const std::string& answer) {
+    std::optional<Value> body = json::Parse(answer);
+    Value* registros = body ? body->find("registros") : nullptr;
+    Value* record = registros && !registros->items().empty() ? &registros->items().front() : nullptr;
+    Value* hash = record ? record->find("fmp_hash") : nullptr;
+    if (hash == nullptr) {
+        return answer;
+    }
+    const TBrCode read(hash->text());
+    if (!read.valor()) {
+        return answer;
+    }
+    const std::string text = hash->text();
+    const std::string field = EmvField("54", FormatAmountPoint(*read.valor()));
+    const std::size_t at = text.find(field);
+    if (at == std::string::npos) {
+        return answer;
+    }
+    std::string changed = text.substr(0, at) + EmvField("54", FormatAmountPoint(*read.valor() + 1)) +
+                          text.substr(at + field.size(), text.size() - at - field.size() - 4);
+    char crc[5];
+    std::snprintf(crc, sizeof crc, "%04X", static_cast<unsigned>(Crc16Ccitt(changed)));
+    *hash = Value(changed + crc);
+    return json::WriteCompact(*body);
+}
 
 // Headers httplib adds to the request itself; they were not sent by the client.
 bool IsPseudoHeader(const std::string& name) {
@@ -246,6 +280,8 @@ struct SandboxServer::Impl {
     std::condition_variable wake;
     bool stopping = false;
     std::vector<RecordedRequest> recorded;
+    std::vector<std::uint64_t> recordedSequence;  // beside `recorded`, one number per entry
+    std::uint64_t lastSequence = 0;
     std::vector<Fault> faults;
     std::map<int, Value> updates;
     std::map<int, UpdateFile> updateFiles;  // downloads of published updates, by version
@@ -266,8 +302,16 @@ struct SandboxServer::Impl {
         wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping; });
     }
 
-    void record(const httplib::Request& req) {
+    static std::int64_t MonotonicMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Answers the entry's number, for answered().
+    std::uint64_t record(const httplib::Request& req) {
         RecordedRequest entry;
+        entry.receivedMs = MonotonicMs();
         entry.method = req.method;
         entry.path = req.path;
         if (auto mark = req.target.find('?'); mark != std::string::npos) {
@@ -282,6 +326,19 @@ struct SandboxServer::Impl {
         entry.body = req.body;
         std::lock_guard lock(mutex);
         recorded.push_back(std::move(entry));
+        recordedSequence.push_back(++lastSequence);
+        return lastSequence;
+    }
+
+    void answered(std::uint64_t sequence) {
+        const std::int64_t now = MonotonicMs();
+        std::lock_guard lock(mutex);
+        for (std::size_t i = recordedSequence.size(); i-- > 0;) {
+            if (recordedSequence[i] == sequence) {
+                recorded[i].answeredMs = now;
+                return;
+            }
+        }
     }
 
     std::optional<Fault> takeFault(const httplib::Request& req) {
@@ -306,7 +363,12 @@ struct SandboxServer::Impl {
                 control(req, res);
                 return;
             }
-            record(req);
+            const std::uint64_t sequence = record(req);
+            struct Answered {
+                Impl* impl;
+                std::uint64_t sequence;
+                ~Answered() { impl->answered(sequence); }
+            } answeredOnReturn{this, sequence};
             if (auto fault = takeFault(req)) {
                 switch (fault->kind) {
                     case FaultKind::Timeout:
@@ -344,6 +406,10 @@ struct SandboxServer::Impl {
                     case FaultKind::Lost:
                         serve(req, res);
                         DropConnection(req.local_port, req.remote_port);
+                        return;
+                    case FaultKind::OtherAmount:
+                        serve(req, res);
+                        res.body = WithOtherAmount(res.body);
                         return;
                 }
             }
@@ -587,6 +653,7 @@ struct SandboxServer::Impl {
         if (path == "/sandbox/requests" && req.method == "DELETE") {
             std::lock_guard lock(mutex);
             recorded.clear();
+            recordedSequence.clear();
             SendJson(res, 200, Envelope("sucesso"));
             return;
         }
@@ -660,6 +727,8 @@ struct SandboxServer::Impl {
             entry.add("method", r.method);
             entry.add("path", r.path);
             entry.add("query", r.query);
+            entry.add("received_ms", r.receivedMs);
+            entry.add("answered_ms", r.answeredMs);
             Value headers = Value::Object();
             for (const auto& [name, value] : r.headers) {
                 headers.add(name, utf8::IsValid(value) ? value : utf8::FromWindows1252(value));
@@ -693,11 +762,12 @@ struct SandboxServer::Impl {
             auto kind = FaultKindFromText(JsonGetString(&item, "kind"));
             fault.pathPrefix = JsonGetString(&item, "match");
             if (!kind || fault.pathPrefix.empty() || fault.pathPrefix.front() != '/') {
-                SendJson(res, 400,
-                         Envelope("erro",
-                                  "Falha inválida: \"match\" (prefixo de caminho) e \"kind\" "
-                                  "(timeout, close, 500, malformed, 401, empty, refuse, lost) são "
-                                  "obrigatórios."));
+                SendJson(
+                    res, 400,
+                    Envelope("erro",
+                             "Falha inválida: \"match\" (prefixo de caminho) e \"kind\" "
+                             "(timeout, close, 500, malformed, 401, empty, refuse, lost, other-amount) são "
+                             "obrigatórios."));
                 return;
             }
             fault.kind = *kind;
@@ -728,6 +798,7 @@ struct SandboxServer::Impl {
         updates.clear();
         updateFiles.clear();
         recorded.clear();
+        recordedSequence.clear();
     }
 };
 
@@ -825,6 +896,7 @@ std::vector<RecordedRequest> SandboxServer::requests() const {
 void SandboxServer::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->recorded.clear();
+    impl_->recordedSequence.clear();
 }
 
 bool SandboxServer::pay(std::int64_t idpk, const Value* payer, std::string* error) {

@@ -40,6 +40,10 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> params;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // When it arrived and when its answer was done (or dropped), in milliseconds of the machine's
+    // monotonic clock (CLOCK_MONOTONIC): what ran one after the other can be told from outside.
+    std::int64_t receivedMs = 0;
+    std::int64_t answeredMs = 0;
 
     // The first header of that name (case-insensitive), or empty.
     std::string header(std::string_view name) const;
@@ -54,6 +58,7 @@ enum class FaultKind {
     Empty,         // HTTP 200 "sucesso" with no records, the request not carried out
     Refused,       // HTTP 400 "erro" with `message`, the request not carried out
     Lost,          // carried out, then the connection dropped: the answer never arrives
+    OtherAmount,   // carried out, but the answer's fmp_hash asks for one cent more (its CRC right)
 };
 
 struct Fault {
@@ -65,7 +70,7 @@ struct Fault {
     std::string message;  // for Refused; empty: a generic refusal
 };
 
-// "timeout", "close", "500", "malformed", "401", "empty", "refuse", "lost".
+// "timeout", "close", "500", "malformed", "401", "empty", "refuse", "lost", "other-amount".
 std::optional<FaultKind> FaultKindFromText(std::string_view text);
 
 class SandboxServer {

@@ -12,6 +12,7 @@
 #include "app/cobranca_pix.h"
 #include "app/data_module.h"
 #include "app/mensagens.h"
+#include "common/br_code.h"
 #include "common/formatting.h"
 #include "common/json_helpers.h"
 #include "common/log.h"
@@ -26,6 +27,7 @@
 #include "shell/form_pai.h"
 #include "shell/gui_helpers.h"
 #include "shell/message_dialog.h"
+#include "shell/qr_code.h"
 #include "shell/route_controller.h"
 #include "shell/services.h"
 #include "shell/thread.h"
@@ -408,6 +410,38 @@ void TFrmPix::MostrarQrCode(const QImage& image) {
     }
 }
 
+void TFrmPix::CarregarQrCode(const json::Value& params, Centavos valor) {
+    const int geracao = ++geracaoQr_;
+    // The copy-and-paste text drawn here, at once, when it is a payload for this amount; otherwise
+    // the file the charge screen saved, or a download on a task (never here).
+    if (!FHash.empty() && TBrCode(FHash).Verificar(valor).empty()) {
+        if (const QImage desenho = DesenharQrCode(FHash); !desenho.isNull()) {
+            MostrarQrCode(desenho);
+            return;
+        }
+    }
+    const std::string arquivo = JsonGetString(&params, "qrcode_filepath");
+    const std::string link = JsonGetString(&params, "fmp_link_qrcode");
+    auto imagem = std::make_shared<QImage>();
+    QPointer<TFrmPix> self(this);
+    TMyThread::Anonymous(
+        [arquivo, link, imagem] {
+            std::error_code ec;
+            if (!arquivo.empty() && fs::is_regular_file(arquivo, ec)) {
+                QImageReader reader(QString::fromStdString(arquivo));
+                reader.read(imagem.get());
+            }
+            if (imagem->isNull() && !link.empty()) {
+                BaixarImagem(link, fs::path(DocumentsFolder()) / "QRCode.png", imagem.get());
+            }
+        },
+        [self, imagem, geracao] {
+            if (self && geracao == self->geracaoQr_) {
+                self->MostrarQrCode(*imagem);
+            }
+        });
+}
+
 void TFrmPix::Seguir(const json::Value& params) {
     // A new charge: whatever the screen followed before is dropped.
     if (cobranca_) {
@@ -430,28 +464,7 @@ void TFrmPix::Seguir(const json::Value& params) {
     CobrancaPix(true);
     Posicionar();
 
-    // The picture: the file the charge screen saved, or a download on a task (never here).
-    const int geracao = ++geracaoQr_;
-    const std::string arquivo = JsonGetString(&params, "qrcode_filepath");
-    const std::string link = JsonGetString(&params, "fmp_link_qrcode");
-    auto imagem = std::make_shared<QImage>();
-    QPointer<TFrmPix> self(this);
-    TMyThread::Anonymous(
-        [arquivo, link, imagem] {
-            std::error_code ec;
-            if (!arquivo.empty() && fs::is_regular_file(arquivo, ec)) {
-                QImageReader reader(QString::fromStdString(arquivo));
-                reader.read(imagem.get());
-            }
-            if (imagem->isNull() && !link.empty()) {
-                BaixarImagem(link, fs::path(DocumentsFolder()) / "QRCode.png", imagem.get());
-            }
-        },
-        [self, imagem, geracao] {
-            if (self && geracao == self->geracaoQr_) {
-                self->MostrarQrCode(*imagem);
-            }
-        });
+    CarregarQrCode(params, valor);
 
     // The checks start at once, whatever the picture does.
     auto* cobranca = new TCobrancaPix(Dm ? Dm->api.get() : nullptr, this);

@@ -124,6 +124,8 @@ class TFrmPix : public shell::TFrmPai {
     void Posicionar();
     void MostrarQrCode(const QImage& image);
     void Seguir(const json::Value& params);
+    // The QR of the charge in `params` for `valor`: drawn here from fmp_hash, else its picture.
+    void CarregarQrCode(const json::Value& params, Centavos valor);
     void ParametrosPagos(const json::Value& params);
     void Voltar();
     bool Ativo() const;

@@ -76,7 +76,7 @@ done
 info=$(dpkg-deb -I "$deb")
 echo "$info"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libqt6widgets6 libcurl4 fonts-roboto-unhinted; do
+for lib in libc6 libqt6widgets6 libcurl4 libqrencode4 fonts-roboto-unhinted; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = quenbal ] || fail "package name"

@@ -103,6 +103,63 @@ TEST_F(CobrancaPix, CreatedWaitsAndReportsThePayment) {
     EXPECT_FALSE(cobranca_.Registro());
 }
 
+// The QR is drawn here from the checked copy-and-paste text as soon as the creation answers; the
+// picture file follows, the platform's own picture or, when it cannot be had, this drawing.
+TEST_F(CobrancaPix, TheQrIsDrawnAtOnceAndItsFileIsWrittenWhateverTheDownloadDoes) {
+    for (const bool baixa : {true, false}) {
+        SCOPED_TRACE(baixa ? "picture downloaded" : "picture download fails");
+        server_.clearFaults();
+        if (!baixa) {
+            sandbox::Fault falha;
+            falha.pathPrefix = "/qrcode/";
+            falha.kind = sandbox::FaultKind::ServerError;
+            falha.count = -1;
+            server_.addFault(falha);
+        }
+        TCobrancaPix cobranca(&api_);
+        int criadas = 0;
+        std::optional<TCobrancaPix::TRegistroPago> paga;
+        cobranca.OnCriada = [&] { ++criadas; };
+        cobranca.OnPaga = [&](const TCobrancaPix::TRegistroPago& r) { paga = r; };
+        TCobrancaPix::Pedido pedido = Pedido();
+        pedido.qrImagem = dir_ / (baixa ? "baixada.png" : "desenhada.png");
+        const std::size_t downloads = Count("GET", "/qrcode/");
+        cobranca.Criar(pedido);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return criadas == 1; }, 20000));
+        EXPECT_FALSE(cobranca.QrCode().isNull());
+        const int id = JsonGetInteger(&*cobranca.Registro(), "fmp_idpk");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(pedido.qrImagem); }, 20000));
+        EXPECT_GT(Count("GET", "/qrcode/"), downloads);
+        const QImage arquivo(QString::fromStdString(pedido.qrImagem.string()));
+        EXPECT_FALSE(arquivo.isNull());
+        EXPECT_EQ(cobranca.estado(), TCobrancaPix::Estado::Aguardando);
+        ASSERT_TRUE(server_.pay(id));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paga.has_value(); }, 20000));
+        EXPECT_EQ(paga->Fmp_idpk, id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cobranca.TarefasEmAndamento() == 0; }, 20000));
+    }
+    EXPECT_EQ(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 0u);
+}
+
+// A copy-and-paste text that would charge another amount is a platform fault: nothing is shown,
+// and the charge it came with is cancelled.
+TEST_F(CobrancaPix, ATextForAnotherAmountIsNeverShownAndItsChargeIsCancelled) {
+    sandbox::Fault outroValor;
+    outroValor.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+    outroValor.method = "POST";
+    outroValor.kind = sandbox::FaultKind::OtherAmount;
+    server_.addFault(outroValor);
+    cobranca_.Criar(Pedido());
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(criadas_, 0);
+    EXPECT_TRUE(cobranca_.QrCode().isNull());
+    EXPECT_EQ(mensagem_, msg::CodigoPixInvalido("valor R$ 12,51 diferente do cobrado, R$ 12,50"));
+    EXPECT_FALSE(fs::exists(dir_ / "pix.png"));
+    EXPECT_EQ(Count("GET", "/qrcode/"), 0u);
+    ASSERT_EQ(Count("DELETE", "/api/v1/FinanceiroMovimento/Pix/"), 1u);
+    EXPECT_FALSE(paga_);
+}
+
 TEST_F(CobrancaPix, ACancellationAskedWhileRegisteringIsCarriedOutOnceTheChargeExists) {
     sandbox::Fault slow;
     slow.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";

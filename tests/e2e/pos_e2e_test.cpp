@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "app/mensagens.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
+#include "common/text.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_wait.h"
@@ -213,6 +215,29 @@ TEST_F(PaidPointOfSale, PaymentReachesTheTillAsTheReturnFile) {
     EXPECT_EQ(run.err.find(kSenha), std::string::npos);
 }
 
+// The QR is drawn from the charge's copy-and-paste text: a picture the platform cannot deliver
+// costs nothing, and the till's picture file is written from the drawing.
+TEST_F(PaidPointOfSale, APictureThatCannotBeDownloadedStillEndsPaidWithItsFile) {
+    if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "zbarimg is not installed";
+    }
+    server_->addFault(FaultOn("/qrcode/", "", sandbox::FaultKind::ServerError, -1));
+    const auto run = Till(Sale());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json::Value outcome = json::Parse(run.out).value_or(json::Value());
+    EXPECT_EQ(JsonGetString(&outcome, "status"), "sucesso") << run.out;
+    EXPECT_FALSE(Requests("GET", "/qrcode/").empty());
+    EXPECT_TRUE(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/").empty());
+    const auto charge = server_->charge(JsonGetInteger(&outcome, "pix.fmp_idpk"));
+    ASSERT_TRUE(charge);
+    const std::string hash = JsonGetString(&*charge, "fmp_hash");
+    ASSERT_FALSE(hash.empty());
+    const fs::path picture = exchange() / "pix.png";
+    ASSERT_TRUE(fs::exists(picture));
+    const std::string read = test::RunProcess({"zbarimg", "-q", "--raw", picture.string()}, {}, 30).out;
+    EXPECT_EQ(std::string(Trim(read)), hash);
+}
+
 TEST_F(PaidPointOfSale, TheConfigurationCanComeOnStandardInput) {
     // `quenbal -`: the password is on no command line at all.
     const auto run = Till(Sale({"--stdin"}));
@@ -304,9 +329,10 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
         std::string mensagem;
         fs::path folder;
     };
-    sandbox::Fault qrFault;
-    qrFault.pathPrefix = "/qrcode/";
-    qrFault.kind = sandbox::FaultKind::ServerError;
+    sandbox::Fault otherAmount;
+    otherAmount.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
+    otherAmount.method = "POST";
+    otherAmount.kind = sandbox::FaultKind::OtherAmount;
     sandbox::Fault creationFault;
     creationFault.pathPrefix = "/api/v1/FinanceiroMovimento/PixInstantaneo";
     creationFault.method = "POST";
@@ -344,7 +370,11 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
          {},
          "Desculpe, usuário e senha não informados.",
          program()},
-        {"QR image not downloadable", {}, [&] { server_->addFault(qrFault); }, "", exchange()},
+        {"copy-and-paste text for another amount",
+         {},
+         [&] { server_->addFault(otherAmount); },
+         msg::CodigoPixInvalido("valor R$ 12,51 diferente do cobrado, R$ 12,50"),
+         exchange()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,14 +389,7 @@ TEST_F(PointOfSale, FailuresReachTheTillWithTheirMessage) {
         }
         const auto run = Till(argv);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        if (c.mensagem.empty()) {
-            const std::string prefix =
-                "Desculpe, não foi possível baixar o qrCode do pix gerado.\r\n\r\nURL: " +
-                server_->baseUrl() + "/qrcode/";
-            EXPECT_TRUE(Mensagem(run.out).starts_with(prefix)) << run.out;
-        } else {
-            EXPECT_EQ(Mensagem(run.out), c.mensagem);
-        }
+        EXPECT_EQ(Mensagem(run.out), c.mensagem);
         EXPECT_TRUE(fs::exists(c.folder / "QuenbalReturn.json"));
         EXPECT_EQ(run.err.find("errada"), std::string::npos);
     }
@@ -587,11 +610,15 @@ TEST_F(PointOfSale, AnExchangeFolderThatCannotTakeTheFilesCreatesNoCharge) {
 }
 
 TEST_F(PointOfSale, AChargeEndingInAnErrorIsCancelledOnThePlatformFirst) {
-    // The QR image cannot be downloaded: the till hears why, and the charge does not stay payable.
-    server_->addFault(FaultOn("/qrcode/", "", sandbox::FaultKind::ServerError));
+    // The platform's copy-and-paste text asks for another amount: it is never shown (no QR, no
+    // picture for the till), the till hears why, and the charge does not stay payable.
+    server_->addFault(
+        FaultOn("/api/v1/FinanceiroMovimento/PixInstantaneo", "POST", sandbox::FaultKind::OtherAmount));
     const auto run = Till(Sale());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(Mensagem(run.out).starts_with(msg::kQrCodeNaoBaixado)) << run.out;
+    EXPECT_EQ(Mensagem(run.out), msg::CodigoPixInvalido("valor R$ 12,51 diferente do cobrado, R$ 12,50"));
+    EXPECT_FALSE(fs::exists(exchange() / "pix.png"));
+    EXPECT_TRUE(Requests("GET", "/qrcode/").empty());
     const auto deletes = Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/");
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_FALSE(server_->charge(ChargeIdOf(deletes[0])));

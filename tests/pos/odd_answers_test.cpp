@@ -17,6 +17,11 @@
 namespace quenbal::pos::test {
 namespace {
 
+// A copy-and-paste text for the configuration's R$ 1.234,50, as a platform would send it.
+constexpr const char* kHash =
+    "00020126400014br.gov.bcb.pix2518pix.example/cobv/952040000530398654071234.505802BR"
+    "5917Padaria Boa Vista6009Sao Paulo62070503***6304EE51";
+
 class StubPlatform {
   public:
     StubPlatform() {
@@ -127,18 +132,19 @@ TEST_F(PosOddAnswers, AChargeWithoutAQrLinkIsShownWithoutAnImage) {
     EXPECT_FALSE(std::filesystem::exists(exchange() / kQrImageFileName));
 }
 
+// Without a copy-and-paste text to draw, the QR is the platform's picture or nothing.
 TEST_F(PosOddAnswers, AQrLinkThatIsNotAPictureIsADownloadFailure) {
     stub_.set(
-        R"({"status":"sucesso","registros":[{"fmp_idpk":9,"fmp_link_qrcode":"BASE/qr.png","fmp_hash":"000201"}]})");
+        R"({"status":"sucesso","registros":[{"fmp_idpk":9,"fmp_link_qrcode":"BASE/qr.png","fmp_hash":""}]})");
     Open(Configuration());
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Mensagem(), QrCodeDownloadError(stub_.baseUrl() + "/qr.png"));
 }
 
 TEST_F(PosOddAnswers, ARefundedChargeKeepsWaitingAndAWrongTypedAnswerDoesNotCrash) {
-    stub_.set(
-        R"({"status":"sucesso","registros":[{"fmp_idpk":"9","fmp_link_qrcode":"","fmp_hash":"000201"}]})",
-        R"({"status":"sucesso","registros":[{"fmp_status":"Devolvido","pagamento":[1,2]}]})");
+    stub_.set(R"({"status":"sucesso","registros":[{"fmp_idpk":"9","fmp_link_qrcode":"","fmp_hash":")" +
+                  std::string(kHash) + R"("}]})",
+              R"({"status":"sucesso","registros":[{"fmp_status":"Devolvido","pagamento":[1,2]}]})");
     Open(Configuration());
     ASSERT_TRUE(WaitForCharge());
     EXPECT_EQ(window_->FPixInstantaneo()->find("fmp_idpk")->text(), "9");
@@ -150,8 +156,8 @@ TEST_F(PosOddAnswers, ARefundedChargeKeepsWaitingAndAWrongTypedAnswerDoesNotCras
 // A cancellation after a check that got no answer still asks the platform, shows that it is
 // cancelling, refuses to close meanwhile, and ends once the platform confirms.
 TEST_F(PosOddAnswers, AfterAnUnansweredCheckTheCancellationStillAsksThePlatform) {
-    stub_.set(
-        R"({"status":"sucesso","registros":[{"fmp_idpk":9,"fmp_link_qrcode":"","fmp_hash":"000201"}]})");
+    stub_.set(R"({"status":"sucesso","registros":[{"fmp_idpk":9,"fmp_link_qrcode":"","fmp_hash":")" +
+              std::string(kHash) + R"("}]})");
     // The check's transport failure: point the platform at a closed port once the charge exists.
     Open(Configuration());
     ASSERT_TRUE(WaitForCharge());

@@ -808,10 +808,14 @@ TEST_F(Cobranca, TheKeyboardAloneLogsInAndCharges) {
     EXPECT_EQ(PixProbe::recebidos.front().find("fmp_valor")->text(), "12.5");
 }
 
-// While the platform takes 3 s to create the charge and 3 s more to hand the QR image, the interface
-// keeps its pace: a 20 ms heartbeat never sees a gap over 100 ms.
+// While the platform takes 3 s to create the charge and 3 s more to hand the QR image (which the
+// PIX screen no longer waits for: the file follows in the background), the interface keeps its
+// pace: a 20 ms heartbeat never sees a gap over 100 ms.
 TEST_F(Cobranca, TheInterfaceNeverStallsWhileTheChargeIsMade) {
     TFrmCobranca& tela = Ana();
+    const std::filesystem::path arquivo = std::filesystem::path(DocumentsFolder()) / "QRCode.png";
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
     for (const char* prefix : {kCriacao, "/qrcode/"}) {
         sandbox::Fault slow;
         slow.pathPrefix = prefix;
@@ -823,8 +827,10 @@ TEST_F(Cobranca, TheInterfaceNeverStallsWhileTheChargeIsMade) {
     ::quenbal::test::Heartbeat heartbeat;
     tela.rcBtnGerarClick();
     const bool opened = WaitForRoute(kPix, 30000);
+    const bool written = opened && QTest::qWaitFor([&] { return std::filesystem::exists(arquivo); }, 30000);
     heartbeat.Stop();
     ASSERT_TRUE(opened);
+    ASSERT_TRUE(written);
     EXPECT_GE(heartbeat.Elapsed(), 6000);
     EXPECT_LE(heartbeat.Longest(), 100)
         << "the interface thread stalled for " << heartbeat.Longest() << " ms";

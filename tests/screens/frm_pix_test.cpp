@@ -348,8 +348,9 @@ TEST_F(Pix, WithThePdfChosenThePrintIsAPdf) {
     EXPECT_EQ(Front(), kPix);
 }
 
-// The QR image downloaded on a task while the checks already run: a 20 ms heartbeat never sees a gap
-// over 100 ms while the image and the checks each take 3 s.
+// The QR image downloaded on a task while the checks already run (a charge without a copy-and-paste
+// text to draw): a 20 ms heartbeat never sees a gap over 100 ms while the image and the checks each
+// take 3 s.
 TEST_F(Pix, TheInterfaceNeverStallsWhileTheImageAndTheChecksAreSlow) {
     TFrmCobranca& tela = Ana();
     tela.edtValor->setText("3,00");
@@ -361,8 +362,7 @@ TEST_F(Pix, TheInterfaceNeverStallsWhileTheImageAndTheChecksAreSlow) {
     params.add("tipo", "NOVA_COBRANCA")
         .add("fmp_valor", 3.0)
         .add("fmp_idpk", pix->PixIdpk())
-        .add("fmp_link_qrcode", server().baseUrl() + "/qrcode/" + pix->PixIdpk() + ".png")
-        .add("fmp_hash", pix->Hash());
+        .add("fmp_link_qrcode", server().baseUrl() + "/qrcode/" + pix->PixIdpk() + ".png");
     AddFault(sandbox::FaultKind::Timeout, "/qrcode/", "GET", 1, 3000);
     AddFault(sandbox::FaultKind::Timeout, "/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", 2, 3000);
     ::quenbal::test::Heartbeat heartbeat;
