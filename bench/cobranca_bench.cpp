@@ -80,7 +80,12 @@ void BM_GerarCobranca(benchmark::State& state) {
             return;
         }
         state.PauseTiming();
-        g->operador->AbrirCobranca();
+        try {
+            g->operador->AbrirCobranca();
+        } catch (const bench::TPreparoFalhou& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
         state.ResumeTiming();
     }
 }
@@ -156,7 +161,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Preparar();
+    try {
+        Preparar();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_cobranca: %s\n", e.what());
+        if (g != nullptr && g->server) {
+            g->server->stop();
+        }
+        return 1;
+    }
     Resumo resumo;
     benchmark::RunSpecifiedBenchmarks(&resumo);
     const double tela = resumo.medianas["BM_GerarCobranca"];

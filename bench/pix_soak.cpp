@@ -36,22 +36,6 @@ double ResidentMb() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The platform in its own process; answers its address.
-std::string IniciarPlataforma(QProcess& processo) {
-    processo.setProcessChannelMode(QProcess::MergedChannels);
-    processo.start(QUENBAL_SANDBOX_EXE, {"--port", "0"});
-    std::string saida;
-    while (processo.waitForReadyRead(20000)) {
-        saida += processo.readAll().toStdString();
-        const auto at = saida.find("listening on ");
-        const auto fim = at == std::string::npos ? at : saida.find('\n', at);
-        if (fim != std::string::npos) {
-            return saida.substr(at + 13, fim - at - 13);
-        }
-    }
-    return {};
-}
-
 bool Pagar(const std::string& plataforma, const std::string& id) {
     CURL* curl = curl_easy_init();
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
@@ -119,13 +103,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int total = std::max(20, argc > 1 ? std::atoi(argv[1]) : 200);
     QProcess plataformaProcesso;
-    const std::string plataforma = IniciarPlataforma(plataformaProcesso);
+    const std::string plataforma = bench::IniciarPlataforma(plataformaProcesso, QUENBAL_SANDBOX_EXE);
     if (plataforma.empty()) {
         std::fprintf(stderr, "the sandbox platform did not start\n");
         return 1;
     }
     int codigo = 0;
-    {
+    try {
         bench::Operador operador(plataforma);
         Figuras figuras;
         std::printf("charge  resident MB\n");
@@ -160,6 +144,9 @@ int main(int argc, char** argv) {
                 "2500 ms)\n",
                 Percentil(l, 0.5), Percentil(l, 0.95), *std::max_element(l.begin(), l.end()));
         }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_pix_soak: %s\n", e.what());
+        codigo = 1;
     }
     plataformaProcesso.terminate();
     plataformaProcesso.waitForFinished(5000);

@@ -21,7 +21,52 @@ bool Esperar(const std::function<bool()>& condicao, int ms) {
     return QTest::qWaitFor(condicao, ms);
 }
 
+std::string IniciarPlataforma(QProcess& processo, const QString& exe, const QStringList& argumentos) {
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.start(exe, QStringList{"--port", "0"} + argumentos);
+    std::string saida;
+    while (processo.waitForReadyRead(20000)) {
+        saida += processo.readAll().toStdString();
+        const auto at = saida.find("listening on ");
+        const auto fim = at == std::string::npos ? at : saida.find('\n', at);
+        if (fim != std::string::npos) {
+            return saida.substr(at + 13, fim - at - 13);
+        }
+    }
+    return {};
+}
+
+void GravarConfiguracao(const fs::path& pasta, const std::string& plataformaUrl) {
+    json::Value endpoints = json::Value::Object();
+    endpoints.add("api_sandbox", plataformaUrl)
+        .add("config_db", plataformaUrl)
+        .add("image_bucket", plataformaUrl + "/images/");
+    json::Value config = json::Value::Object();
+    config.add("ambiente", "S").add("impressora", "").add("endpoints", endpoints);
+    WriteTextFile(pasta / "Configuration.json", json::WriteCompact(config));
+}
+
+TPreparoFalhou::TPreparoFalhou(const std::string& passo, const std::string& detalhe)
+    : std::runtime_error("benchmark set-up stopped at \"" + passo + "\"" +
+                         (detalhe.empty() ? std::string() : ": " + detalhe)) {}
+
+void Operador::Passo(const std::string& passo, const std::function<bool()>& condicao, int ms) const {
+    if (!Esperar(condicao, ms)) {
+        throw TPreparoFalhou(passo, "not reached within " + std::to_string(ms / 1000) +
+                                        " s (screen in front: \"" + Front() + "\")");
+    }
+}
+
 Operador::Operador(const std::string& plataformaUrl, const std::function<void()>& antesDaJanela) {
+    struct Limpeza {
+        Operador* self;
+        bool feita = false;
+        ~Limpeza() {
+            if (!feita) {
+                self->Desfazer();  // a set-up that stopped leaves no window or folder behind
+            }
+        }
+    } limpeza{this};
     pasta_ = fs::temp_directory_path() / ("quenbal-bench-" + std::to_string(::getpid()));
     fs::create_directories(pasta_);
     qputenv("QUENBAL_PROGRAM_DIR", pasta_.string().c_str());
@@ -29,13 +74,7 @@ Operador::Operador(const std::string& plataformaUrl, const std::function<void()>
     qputenv("XDG_CACHE_HOME", (pasta_ / "cache").string().c_str());
     qputenv("HOME", (pasta_ / "home").string().c_str());  // the Documents folder under it
     qputenv("XDG_CONFIG_HOME", (pasta_ / "config").string().c_str());
-    json::Value endpoints = json::Value::Object();
-    endpoints.add("api_sandbox", plataformaUrl)
-        .add("config_db", plataformaUrl)
-        .add("image_bucket", plataformaUrl + "/images/");
-    json::Value config = json::Value::Object();
-    config.add("ambiente", "S").add("impressora", "").add("endpoints", endpoints);
-    WriteTextFile(pasta_ / "Configuration.json", json::WriteCompact(config));
+    GravarConfiguracao(pasta_, plataformaUrl);
 
     dm_ = std::make_unique<TDm>();
     Dm = dm_.get();
@@ -49,7 +88,7 @@ Operador::Operador(const std::string& plataformaUrl, const std::function<void()>
     // The login screen first, until its intro and its look for a remembered user are over.
     janela_ = std::make_unique<shell::TFormPrincipal>();
     janela_->show();
-    Esperar([this] {
+    Passo("the login screen", [this] {
         if (janela_->route == nullptr || Front() != "LOGIN/ABERTURA") {
             return false;
         }
@@ -58,12 +97,22 @@ Operador::Operador(const std::string& plataformaUrl, const std::function<void()>
     });
     const auto answer = Dm->api->Login().Logar(
         talvenor::api::TLogarParams::New()->setEmail("ana@padariaboavista.com.br")->setSenha("Quenbal@123"));
+    if (!answer || answer->Obj().Status != "sucesso") {
+        throw TPreparoFalhou("Ana's login on " + plataformaUrl, answer
+                                                                    ? "refused: " + answer->GetResponseData()
+                                                                    : "no answer from the platform");
+    }
     screens::SalvarLogin(*Dm, answer->Obj(), "Quenbal@123", false);
     token_ = Dm->api->Login().Token();
     AbrirCobranca();
+    limpeza.feita = true;
 }
 
 Operador::~Operador() {
+    Desfazer();
+}
+
+void Operador::Desfazer() {
     janela_.reset();
     Dm = nullptr;
     dm_.reset();
@@ -85,10 +134,15 @@ void Operador::AbrirCobranca() {
     if (Front() != "FINANCEIRO/COBRANCA") {
         janela_->route->Open("FINANCEIRO/COBRANCA");
     }
-    Esperar([this] {
-        tela_ = qobject_cast<screens::TFrmCobranca*>(Ativa());
-        return tela_ != nullptr && tela_->MenuAtivo() == screens::TFrmCobranca::TMenu::cmCobranca &&
-               !janela_->route->TransitionRunning();
+    tela_ = nullptr;
+    Passo("the charge screen taking charges", [this] {
+        auto* tela = qobject_cast<screens::TFrmCobranca*>(Ativa());
+        if (tela == nullptr || tela->MenuAtivo() != screens::TFrmCobranca::TMenu::cmCobranca ||
+            janela_->route->TransitionRunning()) {
+            return false;
+        }
+        tela_ = tela;
+        return true;
     });
 }
 

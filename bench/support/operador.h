@@ -4,9 +4,12 @@
 // needed here.
 #pragma once
 
+#include <QProcess>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/data_module.h"
@@ -17,10 +20,22 @@ namespace quenbal::bench {
 
 bool Esperar(const std::function<bool()>& condicao, int ms = 20000);
 
+// The sandbox platform in its own process on a free port; answers its address (empty when it did
+// not start).
+std::string IniciarPlataforma(QProcess& processo, const QString& exe, const QStringList& argumentos = {});
+// The program's Configuration.json in `pasta`, pointing at the sandbox platform at `plataformaUrl`.
+void GravarConfiguracao(const std::filesystem::path& pasta, const std::string& plataformaUrl);
+
+// A set-up that cannot reach its starting point: what names the step, so the run stops with it.
+class TPreparoFalhou : public std::runtime_error {
+  public:
+    TPreparoFalhou(const std::string& passo, const std::string& detalhe);
+};
+
 class Operador {
   public:
     // `antesDaJanela` runs after the screens are registered and before the window exists: a
-    // benchmark replaces a screen there.
+    // benchmark replaces a screen there. Throws TPreparoFalhou when a step is not reached.
     explicit Operador(const std::string& plataformaUrl, const std::function<void()>& antesDaJanela = {});
     ~Operador();
     Operador(const Operador&) = delete;
@@ -28,7 +43,7 @@ class Operador {
 
     std::string Front() const;
     QWidget* Ativa() const;
-    // Opens the charge screen and waits until it takes charges.
+    // Opens the charge screen and waits until it takes charges; throws TPreparoFalhou otherwise.
     void AbrirCobranca();
 
     const std::filesystem::path& pasta() const { return pasta_; }
@@ -37,6 +52,9 @@ class Operador {
     shell::TFormPrincipal& janela() const { return *janela_; }
 
   private:
+    void Passo(const std::string& passo, const std::function<bool()>& condicao, int ms = 20000) const;
+    void Desfazer();
+
     std::filesystem::path pasta_;
     std::unique_ptr<TDm> dm_;
     std::unique_ptr<shell::TFormPrincipal> janela_;
