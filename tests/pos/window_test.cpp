@@ -100,7 +100,9 @@ TEST_F(PosWindow, ShowsTheChargeItCreatedAndCancelsItOnThePlatform) {
     EXPECT_FALSE(window_->edtHash->text().isEmpty());
     EXPECT_EQ(window_->edtHash->text().toStdString(), JsonGetString(&pix, "fmp_hash"));
     EXPECT_FALSE(window_->rcHashFundo->isHidden());
-    EXPECT_TRUE(fs::exists(exchange() / kQrImageFileName));
+    // The QR is drawn here at once; the till's picture file follows from the platform's picture.
+    EXPECT_FALSE(window_->Cobranca().QrCode().isNull());
+    EXPECT_TRUE(WaitFor([this] { return fs::exists(exchange() / kQrImageFileName); }));
 
     // The charge as sent: the account, the amount as a number, no push registration.
     const auto posts = Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo");
