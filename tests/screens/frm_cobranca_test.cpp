@@ -199,7 +199,8 @@ TEST_F(Cobranca, AnasChargeReachesThePlatformAsTypedAndOpensThePixScreen) {
     EXPECT_TRUE(params.find("fmp_idpk")->isNumber());
     const std::string qrCode = JsonGetString(&params, "qrcode_filepath");
     EXPECT_EQ(qrCode, DocumentsFolder() + "QRCode.png");
-    EXPECT_TRUE(std::filesystem::exists(qrCode));
+    // The QR is drawn at once; its file follows from the platform's picture in the background.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(qrCode); }, 20000));
     EXPECT_EQ(tela.edtValor->text(), "0,00");
     EXPECT_TRUE(tela.edtMensagem->text().isEmpty());
     if (!::quenbal::test::HaveProgram("zbarimg")) {
