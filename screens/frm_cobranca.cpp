@@ -52,6 +52,11 @@ constexpr const char* kNaoGerada = "Não foi possível gerar esta cobrança PIX.
 constexpr const char* kSemEmpresa =
     "Desculpe, nenhuma empresa está disponível para este usuário. Entre novamente para continuar.";
 constexpr const char* kSessaoNaoGravada = "Desculpe, não foi possível gravar a sua escolha neste computador.";
+constexpr const char* kContasNaoCarregadas = "Não foi possível carregar as contas financeiras.";
+constexpr const char* kSemContas = "Nenhuma conta financeira está disponível para esta empresa.";
+constexpr const char* kTentarNovamente = "Deseja tentar novamente?";
+constexpr const char* kSemConta =
+    "Atenção, selecione a conta financeira que vai receber esta cobrança PIX antes de gerá-la.";
 constexpr int kMargem = 20;
 
 TRouteControl* Rotas() {
@@ -436,6 +441,17 @@ void TFrmCobranca::FrameEnter() {
     }
 }
 
+void TFrmCobranca::FrameReturn() {
+    // Back from the PIX screen or a dialog: the next sale starts by typing its amount.
+    if (selecaoVisivel_) {
+        vsGenerica->setFocus(Qt::OtherFocusReason);
+    } else if (perfilVisivel_) {
+        rcEditarPerfil->setFocus(Qt::OtherFocusReason);
+    } else if (MenuAtivo() == TMenu::cmCobranca) {
+        FocarValor();
+    }
+}
+
 void TFrmCobranca::FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) {
     TFrmPai::FrameKeyUp(sender, key, keyChar, shift);
     // Esc on the desktop is the back key: it closes the panel on top.
@@ -584,6 +600,26 @@ void TFrmCobranca::rcBtnGerarClick() {
     const std::string vinculo = Campo(Dm->qrUsuarioEmpresa(), "use_idpk");
     const std::string conta = Campo(Dm->qrFinanceiroConta(), "fco_idpk");
     const fs::path qrCode = fs::path(DocumentsFolder()) / "QRCode.png";
+    if (IsBlank(empresa) || IsBlank(conta)) {
+        // The platform would file it under an account nobody chose: the choice comes first.
+        log::Warning("no financial account chosen in the session: the charge was not sent");
+        QPointer<TFrmCobranca> self(this);
+        TMsg::New()
+            ->setIconType(miWarning)
+            ->setMessageText(QString::fromUtf8(kSemConta))
+            ->setBtnConfirmationClick([self, semEmpresa = IsBlank(empresa)] {
+                if (!self) {
+                    return;
+                }
+                if (semEmpresa) {
+                    self->ListarEmpresa(true);
+                } else {
+                    self->ListarFinanceiroConta();
+                }
+            })
+            ->Show();
+        return;
+    }
 
     gerando_ = true;
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
@@ -727,6 +763,7 @@ void TFrmCobranca::SelecaoGenerica(bool visible) {
         lySelecaoGenerica->show();
         lySelecaoGenerica->raise();
         vsGenerica->setFocus(Qt::OtherFocusReason);
+        log::Debug("selection list shown: " + modoSelecao_);
     } else {
         lySelecaoGenerica->move(0, height() + 20);
         lySelecaoGenerica->hide();
@@ -806,25 +843,26 @@ void TFrmCobranca::ListarFinanceiroConta() {
     QPointer<TFrmCobranca> self(this);
     TMyThread::Anonymous(
         [contas, empresa] { *contas = ListarContas(*Dm, empresa); },
-        [self, contas] {
+        [self, contas, empresa] {
             Dm->wait->close();
             if (!self) {
                 return;
             }
             self->listandoSelecao_ = false;
+            if (Campo(Dm->qrUsuarioEmpresa(), "use_empresa_idpk") != empresa) {
+                return;  // the list of a company left meanwhile never gives the session an account
+            }
             if (!contas->sucesso) {
-                self->MostrarErro(contas->mensagem, "Não foi possível carregar as contas financeiras.");
+                self->ContasIndisponiveis(IsBlank(contas->mensagem) ? kContasNaoCarregadas
+                                                                    : contas->mensagem);
+                return;
+            }
+            if (contas->itens.empty()) {
+                self->ContasIndisponiveis(kSemContas);
                 return;
             }
             if (contas->itens.size() == 1) {
                 self->ConfirmarContaSelecionada(contas->itens.front());
-                return;
-            }
-            if (contas->itens.empty()) {
-                self->SelecaoGenerica(false);
-                if (self->tagCobranca_ != 1) {
-                    self->AtivarMenu(TMenu::cmCobranca);
-                }
                 return;
             }
             for (const TContaItem& conta : contas->itens) {
@@ -898,7 +936,16 @@ void TFrmCobranca::SelecaoGenericaConfirmar() {
     }
     if (modoSelecao_ == kModoEmpresas) {
         const std::int64_t vinculo = selecionado->Tag();
-        GravarSessao([vinculo] { ConfirmarEmpresa(*Dm, vinculo); }, [this] { ListarFinanceiroConta(); });
+        // The company in use until an account of the new one is chosen (none at the first login).
+        const std::string anterior =
+            MenuAtivo() != TMenu::cmNone ? Campo(Dm->qrUsuarioEmpresa(), "use_idpk") : std::string();
+        GravarSessao([vinculo] { ConfirmarEmpresa(*Dm, vinculo); },
+                     [this, anterior] {
+                         if (vinculoAnterior_.empty()) {
+                             vinculoAnterior_ = anterior;
+                         }
+                         ListarFinanceiroConta();
+                     });
         return;
     }
     if (modoSelecao_ == kModoContas) {
@@ -928,6 +975,7 @@ void TFrmCobranca::SelecaoGenericaConfirmar() {
 void TFrmCobranca::ConfirmarContaSelecionada(const TContaItem& conta) {
     GravarSessao([conta] { ConfirmarConta(*Dm, conta); },
                  [this] {
+                     vinculoAnterior_.clear();  // the new company has its account
                      MostrarEmpresa();
                      SelecaoGenericaVoltar();
                  });
@@ -956,7 +1004,54 @@ void TFrmCobranca::GravarSessao(std::function<void()> gravar, std::function<void
         });
 }
 
+void TFrmCobranca::ContasIndisponiveis(const std::string& mensagem) {
+    if (Dm != nullptr && Dm->api && Dm->api->Login().SessaoExpirada()) {
+        return;  // the login screen says why, once
+    }
+    log::Warning("no financial account to choose: " + mensagem);
+    QPointer<TFrmCobranca> self(this);
+    TMsg::New()
+        ->setMessageType(mtDialog)
+        ->setIconType(miError)
+        ->setMessageText(QString::fromStdString(mensagem) + QStringLiteral("\r\n\r\n") +
+                         QString::fromUtf8(kTentarNovamente))
+        ->setBtnConfirmationText(QStringLiteral("Tentar novamente"))
+        ->setBtnNegationText(QStringLiteral("Voltar"))
+        ->setBtnConfirmationClick([self] {
+            if (self) {
+                self->ListarFinanceiroConta();
+            }
+        })
+        ->setBtnNegationClick([self] {
+            if (self) {
+                self->SairDasContas();
+            }
+        })
+        ->Show();
+}
+
+void TFrmCobranca::SairDasContas() {
+    if (!vinculoAnterior_.empty()) {
+        const std::int64_t anterior = std::strtoll(vinculoAnterior_.c_str(), nullptr, 10);
+        vinculoAnterior_.clear();
+        modoSelecao_.clear();
+        GravarSessao([anterior] { ConfirmarEmpresa(*Dm, anterior); }, [this] { SelecaoGenericaVoltar(); });
+        return;
+    }
+    if (MenuAtivo() == TMenu::cmNone) {
+        ListarEmpresa(false);  // the first login: a company and an account come first
+        return;
+    }
+    if (selecaoVisivel_) {
+        SelecaoGenericaVoltar();
+    }
+}
+
 void TFrmCobranca::SelecaoGenericaVoltar() {
+    if (modoSelecao_ == kModoContas && !vinculoAnterior_.empty()) {
+        SairDasContas();  // left without an account: the previous company and account come back
+        return;
+    }
     SelecaoGenerica(false);
     if (MenuAtivo() == TMenu::cmNone && tagCobranca_ != 1) {
         AtivarMenu(TMenu::cmCobranca);

@@ -51,6 +51,7 @@ class TFrmCobranca : public shell::TFrmPai {
     void setParams(const json::Value& params) override;
     void LoadLayout() override;
     void FrameEnter() override;
+    void FrameReturn() override;
     void FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) override;
 
     // ---- The charge ----
@@ -143,10 +144,17 @@ class TFrmCobranca : public shell::TFrmPai {
     void GravarSessao(std::function<void()> gravar, std::function<void()> depois);
     void FecharPainelDeCima();
     void FocarValor();
+    // The account list failed or holds nothing: says so and offers to ask again or go back.
+    void ContasIndisponiveis(const std::string& mensagem);
+    // Leaves the account list without a choice: the company in use before a change comes back
+    // with its account; at the first login the operator is back at the first choice.
+    void SairDasContas();
 
     std::optional<TMenu> menu_;
     TControllerVertScrollBox* listGenerica_ = nullptr;
     std::string modoSelecao_;
+    // The company link in use before a company change whose account is not chosen yet.
+    std::string vinculoAnterior_;
     bool gerando_ = false;
     bool listandoSelecao_ = false;  // an account or user list is on its way
     bool saindo_ = false;

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 #include "app/cobranca_pix.h"
 #include "app/data_module.h"
@@ -500,6 +501,7 @@ void TFrmPix::Seguir(const json::Value& params) {
             Dm->wait->close();
         }
         excluindo_ = false;
+        fecharAposExcluir_ = nullptr;  // paid meanwhile: the operator sees it before anything closes
         ParametrosPagos(pago);
         emit pagamentoRecebido(QString::fromStdString(r.Pagamento.Fmp_pagador_nome),
                                r.Pagamento.Fmp_cobranca_valor_recebido);
@@ -516,9 +518,15 @@ void TFrmPix::Seguir(const json::Value& params) {
         if (!excluida) {
             // The platform no longer holds it (cancelled elsewhere): say so before leaving.
             TMsg::New()->setIconType(miWarning)->setMessageText(QString::fromStdString(mensagem))->Show();
+        } else {
+            log::Info("charge " + FPixIdpk + " cancelled");
         }
         FPixIdpk.clear();
+        const std::function<void()> fechar = std::exchange(fecharAposExcluir_, nullptr);
         Voltar();
+        if (excluida && fechar) {
+            fechar();
+        }
     };
     cobranca->OnCancelamentoRecusado = [this, cobranca](const std::string& mensagem) {
         if (cobranca != cobranca_) {
@@ -528,6 +536,9 @@ void TFrmPix::Seguir(const json::Value& params) {
             Dm->wait->close();
         }
         excluindo_ = false;
+        // Not cancelled: the window stays with the charge it still shows.
+        fecharAposExcluir_ = nullptr;
+        log::Warning("charge " + FPixIdpk + " is left waiting for payment: " + mensagem);
         TMsg::New()->setIconType(miError)->setMessageText(QString::fromStdString(mensagem))->Show();
     };
     cobranca->OnAviso = [this, cobranca](const QString& texto) {
@@ -597,13 +608,8 @@ void TFrmPix::btnFecharClick() {
         return;
     }
     QPointer<TFrmPix> self(this);
-    TMsg::New()
-        ->setMessageType(mtDialog)
-        ->setIconType(miConfirmation)
-        ->setMessageText(QString::fromUtf8(kPerguntaFechar))
-        ->setBtnConfirmationText(QStringLiteral("Manter"))
-        ->setBtnNegationText(QStringLiteral("Excluir"))
-        ->setBtnConfirmationClick([self] {
+    PerguntarFechar(
+        [self] {
             // Kept open on the platform: the screen is left and its checks end with it.
             if (self) {
                 if (self->cobranca_) {
@@ -611,13 +617,65 @@ void TFrmPix::btnFecharClick() {
                 }
                 self->Voltar();
             }
-        })
-        ->setBtnNegationClick([self] {
+        },
+        nullptr, false);
+}
+
+void TFrmPix::PerguntarFechar(std::function<void()> manter, std::function<void()> depoisDeExcluir,
+                              bool escapeFica) {
+    QPointer<TFrmPix> self(this);
+    TMsg::New()
+        ->setMessageType(mtDialog)
+        ->setIconType(miConfirmation)
+        ->setMessageText(QString::fromUtf8(kPerguntaFechar))
+        ->setBtnConfirmationText(QStringLiteral("Manter"))
+        ->setBtnNegationText(QStringLiteral("Excluir"))
+        ->setEscapeAnswersNothing(escapeFica)
+        ->setBtnConfirmationClick(std::move(manter))
+        ->setBtnNegationClick([self, depoisDeExcluir = std::move(depoisDeExcluir)] {
             if (self) {
+                self->fecharAposExcluir_ = depoisDeExcluir;
                 self->Excluir();
             }
         })
         ->Show();
+}
+
+bool TFrmPix::CobrancaAberta() const {
+    return cobranca_ && !FPixIdpk.empty() && !FPixRecebido;
+}
+
+bool TFrmPix::CloseRequested(std::function<void()> closeNow) {
+    if (!CobrancaAberta()) {
+        return true;
+    }
+    if (excluindo_) {
+        fecharAposExcluir_ = std::move(closeNow);  // the cancellation on its way decides
+        return false;
+    }
+    QPointer<TFrmPix> self(this);
+    PerguntarFechar(
+        [self, closeNow] {
+            if (self) {
+                log::Warning("charge " + self->FPixIdpk + " is kept waiting for payment on the platform");
+                if (self->cobranca_) {
+                    self->cobranca_->Pausar();
+                }
+            }
+            closeNow();
+        },
+        closeNow, true);
+    return false;
+}
+
+void TFrmPix::SessionEnding() {
+    if (!CobrancaAberta()) {
+        return;
+    }
+    log::Warning("the desktop session is ending with charge " + FPixIdpk +
+                 " waiting for payment: its cancellation is asked of the platform");
+    fecharAposExcluir_ = nullptr;
+    Excluir();
 }
 
 void TFrmPix::Excluir() {

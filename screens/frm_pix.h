@@ -64,6 +64,14 @@ class TFrmPix : public shell::TFrmPai {
     void LoadLayout() override;
     void FrameEnter() override;
     void FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) override;
+    // The window closed with a charge waiting asks as the screen's own close does: "Manter" keeps
+    // it and closes, "Excluir" closes once the platform confirmed the cancellation, Escape stays.
+    bool CloseRequested(std::function<void()> closeNow) override;
+    // The desktop session ends with a charge waiting: its cancellation is asked, and standard
+    // error names the charge and what became of it.
+    void SessionEnding() override;
+    // A charge of this screen waits for payment (neither paid nor known to be gone).
+    bool CobrancaAberta() const;
 
     void CobrancaPix(bool visible);
     void PagamentoAprovado(bool visible);
@@ -129,6 +137,10 @@ class TFrmPix : public shell::TFrmPai {
     void ParametrosPagos(const json::Value& params);
     void Voltar();
     bool Ativo() const;
+    // The question of a charge still waiting: "Manter" runs `manter`, "Excluir" cancels it and
+    // runs `depoisDeExcluir` once the platform confirmed; Escape answers "Manter" unless `escapeFica`.
+    void PerguntarFechar(std::function<void()> manter, std::function<void()> depoisDeExcluir,
+                         bool escapeFica);
 
     std::string FPixIdpk;
     std::string FHash;
@@ -138,7 +150,8 @@ class TFrmPix : public shell::TFrmPai {
     QPointer<TCobrancaPix> cobranca_;
     bool noAr_ = false;  // between FrameEnter and FrameExit
     bool excluindo_ = false;
-    int geracaoQr_ = 0;  // a QR download for an earlier charge is dropped
+    std::function<void()> fecharAposExcluir_;  // the window closes once the cancellation is confirmed
+    int geracaoQr_ = 0;                        // a QR download for an earlier charge is dropped
     bool painelComprovante_ = false;
 };
 

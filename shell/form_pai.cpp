@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPointer>
+#include <QSessionManager>
 
 #include "common/generics.h"
 #include "shell/accessibility.h"
@@ -38,6 +39,8 @@ TFormPai::TFormPai(QWidget* parent) : QWidget(parent, Qt::Window) {
     lyCompleto->setAlign(TAlignLayout::Client);
 
     qApp->installEventFilter(this);
+    // The desktop's end of session asks nobody: the screens settle what they can.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SessionEnding(); });
     if (QInputMethod* input = QGuiApplication::inputMethod()) {
         connect(input, &QInputMethod::visibleChanged, this, [this, input] {
             if (isActiveWindow()) {
@@ -173,6 +176,39 @@ void TFormPai::FormClose() {
     }
 }
 
+bool TFormPai::ScreensAllowClose() {
+    if (closeLetGo_ || route == nullptr) {
+        return true;
+    }
+    QPointer<TFormPai> self(this);
+    const auto closeNow = [self] {
+        if (self) {
+            self->closeLetGo_ = true;
+            self->close();
+        }
+    };
+    const auto history = route->History();  // a screen may change it while it is asked
+    for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
+        auto* frame = qobject_cast<TFrmPai*>((*entry)->getReference());
+        if (frame != nullptr && !frame->CloseRequested(closeNow)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFormPai::SessionEnding() {
+    if (route == nullptr) {
+        return;
+    }
+    const auto history = route->History();
+    for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
+        if (auto* frame = qobject_cast<TFrmPai*>((*entry)->getReference())) {
+            frame->SessionEnding();
+        }
+    }
+}
+
 void TFormPai::DoKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift) {
     if (OnKeyUp) {
         TKeyEvent handler = OnKeyUp;
@@ -204,6 +240,10 @@ void TFormPai::showEvent(QShowEvent* event) {
 }
 
 void TFormPai::closeEvent(QCloseEvent* event) {
+    if (!ScreensAllowClose()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     if (event->isAccepted()) {
         FormClose();

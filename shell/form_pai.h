@@ -89,6 +89,12 @@ class TFormPai : public QWidget {
     virtual void FormShow() {}
     // Destroys the controller and takes the focus away from every control.
     virtual void FormClose();
+    // Whether the window may close now: each screen of the route's history, the one in front
+    // first, may hold the closing (a charge still open asks first); a held closing that the
+    // screen lets go later closes the window then.
+    bool ScreensAllowClose();
+    // The desktop session is ending: every screen of the route's history settles what it can.
+    void SessionEnding();
     // Runs the update-check hook on the calling thread (the first activation runs it on a
     // background task).
     void VerificarAtualizacao();
@@ -113,6 +119,7 @@ class TFormPai : public QWidget {
     void DestroyRoute();
 
     bool FAtualizandoSistema = false;
+    bool closeLetGo_ = false;  // a screen that held the closing has let it go
     std::vector<std::function<void()>> aposAtualizacao_;
     int tag_ = 0;
 };

@@ -49,6 +49,16 @@ class TFrmPai : public TControl {
     virtual void LoadLayout();
 
     virtual void FrameEnter();
+    // In front again without its enter handler (a main form that a screen or a dialog over it
+    // went back to): gives the keyboard to where the screen's work goes on.
+    virtual void FrameReturn() {}
+    // The window is asked to close while this screen is in its history: true lets it close now;
+    // false keeps it open, and the screen runs `closeNow` once the window may close after all
+    // (after a question, a cancellation the platform confirmed) or never (the operator stays).
+    virtual bool CloseRequested(std::function<void()> /*closeNow*/) { return true; }
+    // The desktop session is ending: nobody can be asked any more; the screen settles what it
+    // can at once and says on standard error what it leaves behind.
+    virtual void SessionEnding() {}
     virtual void FrameKeyUp(QObject* sender, int& key, QChar& keyChar, Qt::KeyboardModifiers shift);
 
     // Hover effect of clickable elements: 0.6 opacity under the pointer, 1 otherwise.

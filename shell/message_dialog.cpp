@@ -155,6 +155,11 @@ std::shared_ptr<IMsg> TMsg::setBtnNegationText(const QString& value) {
     return shared_from_this();
 }
 
+std::shared_ptr<IMsg> TMsg::setEscapeAnswersNothing(bool value) {
+    FEscapeAnswersNothing = value;
+    return shared_from_this();
+}
+
 std::shared_ptr<IMsg> TMsg::setErrorText(const QString& value) {
     FErrorText = value;
     return shared_from_this();
@@ -179,6 +184,9 @@ json::Value TMsg::ToParams() const {
     params.add("confirmationCaption", json::Value(FBtnConfirmationText.toStdString()));
     params.add("negationCaption", json::Value(FBtnNegationText.toStdString()));
     params.add("errorText", json::Value(FErrorText.toStdString()));
+    if (FEscapeAnswersNothing) {
+        params.add("escape", json::Value("close"));
+    }
     return params;
 }
 
@@ -400,7 +408,12 @@ void TFrmMessage::keyPressEvent(QKeyEvent* event) {
             MoveFocus(1);
             break;
         case Qt::Key_Escape:
-            if (!event->isAutoRepeat()) {
+            if (event->isAutoRepeat()) {
+                break;
+            }
+            if (escapeAnswersNothing_ && !ErrorPanelOpen() && !lyDialog->isHidden()) {
+                CloseDialog();  // neither answer: the screen below stays as it was
+            } else {
                 DefaultButton()->Click();  // the safe choice; closes the error panel when it is up
             }
             break;
@@ -430,6 +443,7 @@ void TFrmMessage::setParams(const json::Value& params) {
     const QString message = QString::fromStdString(JsonGetString(&params, "message"));
     const QString confirmation = QString::fromStdString(JsonGetString(&params, "confirmationCaption"));
     const QString errorText = QString::fromStdString(JsonGetString(&params, "errorText"));
+    escapeAnswersNothing_ = JsonGetString(&params, "escape") == "close";
 
     if (!errorText.isEmpty()) {
         txErrorMessage->setText(errorText);

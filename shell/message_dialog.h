@@ -39,7 +39,11 @@ class IMsg {
     // The box the message is about: it gets the keyboard when the dialog closes (by default the
     // focus returns to where it was when the dialog opened).
     virtual std::shared_ptr<IMsg> setFocusOnClose(QWidget* value) = 0;
-    // "type", "icon", "message", "confirmationCaption", "negationCaption", "errorText", all text.
+    // A question both of whose answers act: Escape closes it without either (by default Escape
+    // presses the confirmation, the safe answer).
+    virtual std::shared_ptr<IMsg> setEscapeAnswersNothing(bool value) = 0;
+    // "type", "icon", "message", "confirmationCaption", "negationCaption", "errorText", all text;
+    // "escape" "close" for a question that Escape closes without an answer.
     virtual json::Value ToParams() const = 0;
     // Opens the dialog on the main window, else on the point-of-sale window, and hands the frame
     // the two actions 600 ms later.
@@ -65,6 +69,7 @@ class TMsg : public IMsg, public std::enable_shared_from_this<TMsg> {
     std::shared_ptr<IMsg> setBtnNegationText(const QString& value) override;
     std::shared_ptr<IMsg> setErrorText(const QString& value) override;
     std::shared_ptr<IMsg> setFocusOnClose(QWidget* value) override;
+    std::shared_ptr<IMsg> setEscapeAnswersNothing(bool value) override;
     json::Value ToParams() const override;
     void Show() override;
 
@@ -86,6 +91,7 @@ class TMsg : public IMsg, public std::enable_shared_from_this<TMsg> {
     QString FBtnNegationText;
     QString FErrorText;
     QPointer<QWidget> FFocusOnClose;
+    bool FEscapeAnswersNothing = false;
 };
 
 class TFrmMessage : public TFrmPai {
@@ -176,6 +182,7 @@ class TFrmMessage : public TFrmPai {
     void LayoutErrorText();
 
     int iconIndex_ = 0;
+    bool escapeAnswersNothing_ = false;
     quint64 panelGeneration_ = 0;
     TKeyboardGuard* keyboard_ = nullptr;
     QPointer<QWidget> returnedTo_;  // where the keyboard went when the dialog last closed

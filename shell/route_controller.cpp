@@ -441,6 +441,9 @@ void TRouteControl::Finish() {
             log::CaughtException("screen enter handler");
         }
     }
+    if (!step->events && base != nullptr) {
+        base->FrameReturn();
+    }
     RelayTo(frame);
 
     if (FListBack.empty() || FListBack.back()->getRoute() != step->route->getRoute()) {

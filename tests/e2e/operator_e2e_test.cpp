@@ -62,6 +62,16 @@ class Child {
     Child& operator=(const Child&) = delete;
 
     bool running() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
+    // Waits until the process has ended by itself; its exit code, or nothing.
+    std::optional<int> WaitForExit(int timeoutMs = kWaitMs) {
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(timeoutMs)) {
+            return std::nullopt;
+        }
+        Read(0);
+        return process_.exitStatus() == QProcess::NormalExit ? std::optional<int>(process_.exitCode())
+                                                             : std::nullopt;
+    }
     // Where the output has reached: a later wait looks only at what comes after it.
     std::size_t mark() {
         Read(0);
@@ -196,6 +206,22 @@ class Operator : public ::testing::Test {
                              JsonGetString(&request, "headers.Authorization"));
         }
         return out;
+    }
+    // The body of the last charge creation the sandbox received, parsed.
+    json::Value LastCreation() {
+        const auto posts = Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo");
+        const std::string body = posts.empty() ? std::string() : JsonGetString(&posts.back(), "body");
+        return json::Parse(body).value_or(json::Value());
+    }
+    // Asks the program's visible window to close, as a window manager's close button does.
+    void CloseWindow() {
+        const auto found =
+            test::RunProcess({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_->pid())},
+                             {{"DISPLAY", display_}}, 30);
+        const std::string window(Trim(found.out.substr(0, found.out.find('\n'))));
+        ASSERT_FALSE(window.empty()) << found.err;
+        const auto run = test::RunProcess({QUENBAL_CLOSE_WINDOW_EXE, window}, {{"DISPLAY", display_}}, 30);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     // Logs in from the login screen with the keyboard and waits for the charge screen's amount.
     void LogIn(const std::string& email = "ana@padariaboavista.com.br",
@@ -531,6 +557,125 @@ TEST_F(Operator, AFrontEndLinkNeverShowsOnTheOpenersCommandLine) {
     EXPECT_NE(page.find("encode="), std::string::npos) << page;
     EXPECT_EQ(std::string(Trim(ReadBinaryFile(seen / "modo"))), "600");
     EXPECT_EQ(program_->output().find("Quenbal@123"), std::string::npos);
+}
+
+// Two sales in a row without the mouse: the first paid, Enter on "Continuar", and the amount box has
+// the keyboard again for the second.
+TEST_F(Operator, TwoSalesInARowAreTypedWithoutTheMouse) {
+    StartProgram();
+    LogIn();
+    const std::string id = Charge1250();
+    ASSERT_FALSE(id.empty());
+    const std::size_t payment = program_->mark();
+    const json::Value paid = Pay(id);
+    ASSERT_EQ(JsonGetString(&paid, "registros[0].fmp_valor"), "12.50");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: rcBtnAvancar", payment)) << program_->output();
+    const std::size_t back = program_->mark();
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/COBRANCA", back)) << program_->output();
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", back)) << program_->output();
+    const std::size_t second = program_->mark();
+    Type("3475");
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/PIX", second)) << program_->output();
+    EXPECT_EQ(Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo").size(), 2u);
+    const json::Value body = LastCreation();
+    ASSERT_NE(body.at("registros[0].fmp_valor"), nullptr);
+    EXPECT_EQ(body.at("registros[0].fmp_valor")->text(), "34.75");
+    ExpectNoErrorDialog();
+}
+
+// Escape on the account list of a newly chosen company: the previous company and account come back,
+// and the next charge is filed under that account.
+TEST_F(Operator, EscapeOnTheAccountListAfterACompanyChangeKeepsThePreviousAccount) {
+    StartProgram();
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtUsuario")) << program_->output();
+    Type("carlos@mercadomendes.com.br");
+    Press("Tab");
+    Type("Quenbal@123");
+    const std::size_t login = program_->mark();
+    Press("Return");
+    // The first choice: Mendes & Filhos (first company), Banco do Brasil (first account).
+    for (const char* modo : {"LISTANDO_EMPRESAS", "LISTANDO_FINANCEIRO_CONTA"}) {
+        ASSERT_TRUE(program_->WaitFor(std::string("selection list shown: ") + modo, login))
+            << program_->output();
+        Press("Home");
+        Press("Return");
+    }
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", login)) << program_->output();
+
+    // Tab to the company button, then Mendes Materiais (the second company).
+    const std::size_t change = program_->mark();
+    bool onCompany = false;
+    for (int i = 0; i < 12 && !onCompany; ++i) {
+        const std::size_t before = program_->mark();
+        Press("Tab");
+        program_->WaitFor("keyboard focus: ", before, 5000);
+        onCompany = program_->output().find("keyboard focus: lyEmpresaAberta", change) != std::string::npos;
+    }
+    ASSERT_TRUE(onCompany) << program_->output();
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("selection list shown: LISTANDO_EMPRESAS", change)) << program_->output();
+    Press("Home");
+    Press("Down");
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("selection list shown: LISTANDO_FINANCEIRO_CONTA", change))
+        << program_->output();
+    Shot("operador_contas_mendes_materiais");
+    const std::size_t escape = program_->mark();
+    Press("Escape");
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: edtValor", escape)) << program_->output();
+
+    const std::size_t charge = program_->mark();
+    Type("500");
+    Press("Return");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/PIX", charge)) << program_->output();
+    const json::Value body = LastCreation();
+    EXPECT_EQ(JsonGetString(&body, "registros[0].fmp_financeiro_conta_idpk2"), "202")
+        << json::WriteCompact(body);
+    const auto posts = Requests("POST", "/api/v1/FinanceiroMovimento/PixInstantaneo");
+    ASSERT_FALSE(posts.empty());
+    EXPECT_NE(JsonGetString(&posts.back(), "query").find("empresa_idpk=2"), std::string::npos)
+        << json::WriteCompact(posts.back());
+    ExpectNoErrorDialog();
+}
+
+// The window closed while a charge waits: the question comes; "Excluir" sends the cancellation and
+// the program ends only once the platform confirmed it.
+TEST_F(Operator, ClosingTheWindowWithAWaitingChargeAsksAndExcluirCancelsBeforeTheEnd) {
+    // The program ends by itself here: the desktop bus library's buffers, never freed at exit, are
+    // no leak of ours.
+    const fs::path suppressions = dir_ / "lsan.supp";
+    WriteTextFile(suppressions, "leak:libdbus-1.so\n");
+    QProcessEnvironment env = ProgramEnvironment(dir_.path(), display_);
+    env.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions.string()));
+    StartProgram(env);
+    LogIn();
+    const std::string id = Charge1250();
+    ASSERT_FALSE(id.empty());
+    const std::size_t question = program_->mark();
+    CloseWindow();
+    ASSERT_TRUE(program_->WaitFor("screen shown: APPLICATION/MESSAGE", question)) << program_->output();
+    ASSERT_TRUE(program_->WaitFor("dialog buttons ready", question)) << program_->output();
+    Shot("operador_fechar_janela_pergunta");
+    // Escape stays on the charge.
+    const std::size_t stay = program_->mark();
+    Press("Escape");
+    ASSERT_TRUE(program_->WaitFor("screen shown: FINANCEIRO/PIX", stay)) << program_->output();
+    EXPECT_TRUE(program_->running());
+
+    const std::size_t again = program_->mark();
+    CloseWindow();
+    ASSERT_TRUE(program_->WaitFor("dialog buttons ready", again)) << program_->output();
+    Press("Tab");  // "Excluir"
+    ASSERT_TRUE(program_->WaitFor("keyboard focus: Rectangle6", again)) << program_->output();
+    Press("Return");
+    const std::optional<int> code = program_->WaitForExit();
+    ASSERT_TRUE(code) << program_->output();
+    EXPECT_EQ(*code, 0) << program_->output();
+    EXPECT_EQ(Requests("DELETE", "/api/v1/FinanceiroMovimento/Pix/" + id).size(), 1u);
+    EXPECT_NE(program_->output().find("charge " + id + " cancelled", again), std::string::npos)
+        << program_->output();
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST_F(Cobranca, AnAccountListThePlatformRefusesSaysWhyAndShowsNoCards) {
     server().addFault(fault);
     Choose(tela, "Mendes & Filhos");
     ASSERT_TRUE(WaitForRoute(kMensagem, 20000));
-    EXPECT_EQ(Message()->txMessageText->Text(), "Erro interno do servidor.");
+    EXPECT_EQ(Message()->txDialogText->Text(), "Erro interno do servidor.\r\n\r\nDeseja tentar novamente?");
     EXPECT_TRUE(Cards(tela).empty());
 }
 
