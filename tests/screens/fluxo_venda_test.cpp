@@ -44,29 +44,11 @@ class Venda : public ScreensTest {
         EXPECT_NE(question, nullptr);
         return question;
     }
-    // The selection list's cards, top to bottom.
-    static std::vector<TFrmCardItemDetail*> Cards(TFrmCobranca& tela) {
-        auto found =
-            tela.vsGenerica->Content()->findChildren<TFrmCardItemDetail*>(Qt::FindDirectChildrenOnly);
-        std::vector<TFrmCardItemDetail*> out(found.begin(), found.end());
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
-        return out;
-    }
     bool ListShows(TFrmCobranca& tela, const char* modo, std::size_t cards) {
         return WaitFor([&] {
             return tela.lySelecaoGenerica->isVisible() && tela.ModoSelecao() == modo &&
                    Cards(tela).size() == cards && !Overlay();
         });
-    }
-    void Choose(TFrmCobranca& tela, const std::string& startsWith) {
-        for (auto* card : Cards(tela)) {
-            if (card->ItemTx->Text().toStdString().starts_with(startsWith)) {
-                tela.listGenerica()->Select(card);
-                tela.SelecaoGenericaConfirmar();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no card " << startsWith;
     }
     // Carlos on the charge screen with Mendes & Filhos and its Banco do Brasil accoun
     TFrmCobranca& CarlosNoBancoDoBrasil() {

@@ -71,16 +71,6 @@ class Cobranca : public ScreensTest {
         shell::UnregisterFrameClass("TFrmPix");
     }
 
-    // The cards of the selection list, in order.
-    static std::vector<TFrmCardItemDetail*> Cards(TFrmCobranca& tela) {
-        std::vector<TFrmCardItemDetail*> out;
-        for (auto* card :
-             tela.vsGenerica->Content()->findChildren<TFrmCardItemDetail*>(Qt::FindDirectChildrenOnly)) {
-            out.push_back(card);
-        }
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
-        return out;
-    }
     static std::vector<std::string> Texts(TFrmCobranca& tela) {
         std::vector<std::string> out;
         for (auto* card : Cards(tela)) {
@@ -91,16 +81,6 @@ class Cobranca : public ScreensTest {
     bool SelectionShows(TFrmCobranca& tela, std::size_t cards) {
         return WaitFor(
             [&] { return tela.lySelecaoGenerica->isVisible() && Cards(tela).size() == cards && !Overlay(); });
-    }
-    void Choose(TFrmCobranca& tela, const std::string& startsWith) {
-        for (auto* card : Cards(tela)) {
-            if (card->ItemTx->Text().toStdString().starts_with(startsWith)) {
-                tela.listGenerica()->Select(card);
-                tela.SelecaoGenericaConfirmar();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no card " << startsWith;
     }
     std::vector<std::string> Rows(const std::string& sql) const {
         const auto query = Dm->AbrirQuery(nullptr, "");

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <algorithm>
 
 #include "app/startup.h"
 #include "common/base64.h"
 #include "common/endpoints.h"
 #include "common/json.h"
 #include "common/json_helpers.h"
+#include "screens/card_list.h"
 #include "screens/frm_cobranca.h"
 #include "screens/frm_login.h"
 #include "screens/register.h"
@@ -169,6 +171,25 @@ TFrmCobranca& ScreensTest::LogIn(const std::string& email) {
 bool ScreensTest::Settled(TFrmCobranca& tela) {
     return tela.MenuAtivo() == TFrmCobranca::TMenu::cmCobranca &&
            !::quenbal::test::Animating(tela.lyCobrancas) && !Overlay() && tela.edtValor->hasFocus();
+}
+
+std::vector<TFrmCardItemDetail*> ScreensTest::Cards(TFrmCobranca& tela) {
+    const auto found =
+        tela.vsGenerica->Content()->findChildren<TFrmCardItemDetail*>(Qt::FindDirectChildrenOnly);
+    std::vector<TFrmCardItemDetail*> out(found.begin(), found.end());
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    return out;
+}
+
+void ScreensTest::Choose(TFrmCobranca& tela, const std::string& startsWith) {
+    for (auto* card : Cards(tela)) {
+        if (card->ItemTx->Text().toStdString().starts_with(startsWith)) {
+            tela.listGenerica()->Select(card);
+            tela.SelecaoGenericaConfirmar();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no card " << startsWith;
 }
 
 std::string ScreensTest::LinkJson(const std::string& link) {

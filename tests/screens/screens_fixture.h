@@ -30,6 +30,7 @@ class TFrmMessage;
 namespace quenbal::screens {
 class TFrmLogin;
 class TFrmCobranca;
+class TFrmCardItemDetail;
 }  // namespace quenbal::screens
 
 namespace quenbal::screens::test {
@@ -130,6 +131,10 @@ class ScreensTest : public ::testing::Test {
     TFrmCobranca& Ana();
     // The charge screen is still, on its charge tab, with the amount box focused.
     static bool Settled(TFrmCobranca& tela);
+    // The cards of the charge screen's selection list, top to bottom.
+    static std::vector<TFrmCardItemDetail*> Cards(TFrmCobranca& tela);
+    // Chooses the card whose first line starts with `startsWith` (a failure when none does).
+    static void Choose(TFrmCobranca& tela, const std::string& startsWith);
     // The JSON text a credential link carries (Base64 between the quotes of encode='...' on the
     // front end's login page); empty, with a failure, for anything else.
     static std::string LinkJson(const std::string& link);
