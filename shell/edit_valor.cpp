@@ -1,11 +1,13 @@
 #include "shell/edit_valor.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 namespace quenbal::shell {
 
@@ -51,6 +53,36 @@ bool LeavesTheAmountAlone(const QKeyEvent* event) {
 
 }  // namespace
 
+std::optional<QString> TEditValor::PriceDigits(const QString& pasted) {
+    QString text = pasted.trimmed();
+    if (text.startsWith(QStringLiteral("R$"), Qt::CaseInsensitive)) {
+        text = text.mid(2).trimmed();
+    }
+    // Whole reais, plain or grouped by threes with one separator, then one or two decimals after
+    // the other separator.
+    static const QRegularExpression plain(QStringLiteral("^([0-9]+)(?:([.,])([0-9]{1,2}))?$"));
+    static const QRegularExpression grouped(
+        QStringLiteral("^([0-9]{1,3}(?:([.,])[0-9]{3})(?:\\2[0-9]{3})*)(?:([.,])([0-9]{1,2}))?$"));
+    QString whole;
+    QString cents;
+    if (const auto m = plain.match(text); m.hasMatch()) {
+        whole = m.captured(1);
+        cents = m.captured(3);
+    } else if (const auto g = grouped.match(text); g.hasMatch()) {
+        if (!g.captured(3).isEmpty() && g.captured(3) == g.captured(2)) {
+            return std::nullopt;  // "1.000.50": the same sign cannot group and separate cents
+        }
+        if (g.captured(2) == u',' && g.captured(3).isEmpty() && g.captured(1).count(u',') == 1) {
+            return std::nullopt;  // "10,505": three decimals here, a thousand elsewhere: no price
+        }
+        whole = OnlyDigits(g.captured(1));
+        cents = g.captured(4);
+    } else {
+        return std::nullopt;
+    }
+    return WithoutLeadingZeros(whole + cents.leftJustified(2, u'0'));
+}
+
 TEditValor::TEditValor(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setInputMethodHints(Qt::ImhDigitsOnly);
@@ -94,13 +126,22 @@ void TEditValor::Append(const QString& text) {
     Show(digits);
 }
 
+void TEditValor::PastePrice(const QString& text) {
+    const std::optional<QString> digits = PriceDigits(text);
+    if (!digits || digits->size() > maxDigits_) {
+        QApplication::beep();
+        return;
+    }
+    Show(*digits);
+}
+
 void TEditValor::DropLastDigit() {
     Show(digits_.left(std::max<qsizetype>(0, digits_.size() - 1)));
 }
 
 void TEditValor::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
-        Append(QGuiApplication::clipboard()->text());
+        PastePrice(QGuiApplication::clipboard()->text());
         event->accept();
         return;
     }
@@ -132,8 +173,8 @@ void TEditValor::inputMethodEvent(QInputMethodEvent* event) {
 
 void TEditValor::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) {
-        // The X11 selection paste: digits only, at the end.
-        Append(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        // The X11 selection paste: a price too.
+        PastePrice(QGuiApplication::clipboard()->text(QClipboard::Selection));
         event->accept();
         return;
     }
