@@ -26,4 +26,10 @@ std::string SafeFileName(std::string_view text) {
     return name;
 }
 
+std::string ReceiptPdfName(std::string_view fmpIdpk) {
+    const bool number = !fmpIdpk.empty() && fmpIdpk.size() <= 19 &&
+                        fmpIdpk.find_first_not_of("0123456789") == std::string_view::npos;
+    return number ? "comprovante-" + std::string(fmpIdpk) + ".pdf" : std::string("comprovante.pdf");
+}
+
 }  // namespace quenbal

@@ -1,12 +1,14 @@
 #include "screens/frm_browser.h"
 
 #include <QFontMetrics>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 #include "common/json_helpers.h"
 #include "screens/frontend_link.h"
 #include "shell/colors.h"
+#include "shell/document_opening.h"
 #include "shell/form_pai.h"
 #include "shell/gui_helpers.h"
 #include "shell/route_controller.h"
@@ -86,7 +88,18 @@ void TFrmBrowser::FrameEnter() {
         // Handed over as the encoded text of a tolerant parse: the login link's quotes and line
         // breaks reach the browser percent-encoded instead of being cut or refused.
         const QUrl url(QString::fromStdString(FUrl), QUrl::TolerantMode);
-        OpenDocument(url.toString(QUrl::FullyEncoded).toStdString());
+        if (!OpenDocument(url.toString(QUrl::FullyEncoded).toStdString())) {
+            // No browser here: back to the screen below first (a message over this screen would
+            // bring it back, and its entry would try again), then what to do instead.
+            tmVoltar->stop();
+            QPointer<TFrmBrowser> self(this);
+            QTimer::singleShot(0, this, [self, url = FUrl] {
+                if (self) {
+                    self->Voltar();
+                }
+                SayAddressNotOpened(url);
+            });
+        }
     }
 }
 

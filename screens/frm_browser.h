@@ -19,7 +19,8 @@ class TFrmBrowser : public shell::TFrmPai {
 
     // "url": the address to open.
     void setParams(const json::Value& params) override;
-    // Opens the address with the system browser (only http and https) and goes back after kVoltarMs.
+    // Opens the address with the system browser (only http and https) and goes back after kVoltarMs;
+    // when no browser takes it, goes back at once and gives the address to open elsewhere.
     void FrameEnter() override;
 
     const std::string& Url() const { return FUrl; }

@@ -78,7 +78,7 @@ void CloseApplication() {
     });
 }
 
-void OpenDocument(const std::string& pathOrUrl) {
+bool OpenDocument(const std::string& pathOrUrl) {
     const QString text = ToQString(pathOrUrl);
     const QUrl url = QFileInfo::exists(text) ? QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath())
                                              : QUrl::fromUserInput(text);
@@ -88,18 +88,17 @@ void OpenDocument(const std::string& pathOrUrl) {
         opener = gOpener;
     }
     if (opener) {
-        opener(url);
-        return;
+        return opener(url);
     }
     using namespace shell;
     if (!NeedsForwardingPage(url)) {
-        QDesktopServices::openUrl(url);
-        return;
+        return QDesktopServices::openUrl(url);
     }
     // The address may carry a password: the opener and the browser get a local page's name.
     try {
         const std::filesystem::path page = WriteForwardingPage(ForwardingPageFolder(), url);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+        const bool opened =
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
         QTimer::singleShot(std::chrono::milliseconds(kForwardingPageLife), qApp, [page] {
             std::error_code ec;
             std::filesystem::remove(page, ec);
@@ -110,10 +109,42 @@ void OpenDocument(const std::string& pathOrUrl) {
             return true;
         }();
         (void)cleanAtQuit;
+        return opened;
     } catch (const std::exception& e) {
         // Never the address itself on a command line: better not opened than exposed.
         log::Warning(std::string("the web page was not opened: ") + e.what());
+        return false;
     }
+}
+
+QString ElideToBox(const QFont& font, int flags, const QString& text, QSize box, const QString& before,
+                   const QString& after) {
+    const QFontMetrics metrics(font);
+    const auto fits = [&](const QString& candidate) {
+        const QRect drawn = metrics.boundingRect(QRect(0, 0, std::max(1, box.width()), 1000000), flags,
+                                                 before + candidate + after);
+        return drawn.width() <= box.width() && drawn.height() <= box.height();
+    };
+    if (fits(text)) {
+        return before + text + after;
+    }
+    // The longest start of `text` that fits with the ellipsis (fitting only shrinks as it grows).
+    const QString ellipsis(QChar(0x2026));
+    qsizetype fitting = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fitting > 1) {
+        const qsizetype middle = (fitting + tooLong) / 2;
+        if (fits(text.left(middle).trimmed() + ellipsis)) {
+            fitting = middle;
+        } else {
+            tooLong = middle;
+        }
+    }
+    // Word wrapping is not strictly monotonic: step back until it really fits.
+    while (fitting > 0 && !fits(text.left(fitting).trimmed() + ellipsis)) {
+        --fitting;
+    }
+    return before + text.left(fitting).trimmed() + ellipsis + after;
 }
 
 int FittingPixelSize(QFont font, const QString& text, int width, int largest, int smallest) {

@@ -25,6 +25,25 @@ TEST(Open, SafeFileNameNeverLeavesTheFolder) {
     EXPECT_EQ(SafeFileName("logo.svg"), "logo.svg");
 }
 
+// The charge's id names its receipt only when it is a plain number: nothing from the platform
+// chooses a folder or another kind of file.
+TEST(Open, ReceiptPdfNameTakesOnlyAPlainNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"123", "comprovante-123.pdf"},
+        {"9223372036854775807", "comprovante-9223372036854775807.pdf"},
+        {"", "comprovante.pdf"},
+        {"-1", "comprovante.pdf"},
+        {"../../etc/passwd", "comprovante.pdf"},
+        {"12/34", "comprovante.pdf"},
+        {"12 ", "comprovante.pdf"},
+        {"12.pdf", "comprovante.pdf"},
+        {"99999999999999999999", "comprovante.pdf"},
+    };
+    for (const auto& [idpk, name] : cases) {
+        EXPECT_EQ(ReceiptPdfName(idpk), name) << idpk;
+    }
+}
+
 TEST(Open, DocumentsFolderFollowsXdgAndEndsInSlash) {
     test::TempDir dir;
     test::ScopedEnv home("HOME", dir.path().string());

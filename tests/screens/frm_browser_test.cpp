@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QTimer>
 #include <mutex>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "common/log.h"
 #include "screens/frontend_link.h"
 #include "shell/gui_helpers.h"
+#include "shell/message_dialog.h"
 #include "shell/route_controller.h"
 #include "tests/screens/screens_fixture.h"
 
@@ -33,6 +36,7 @@ class FrmBrowserTest : public ScreensTest {
         SetDocumentOpener([this](const QUrl& url) {
             opened_.push_back(url);
             frontWhenOpened_.push_back(Front());
+            return !refuseOpening_;
         });
     }
 
@@ -134,6 +138,55 @@ TEST_F(FrmBrowserTest, OtherAddressesAreNotOpenedButTheScreenGoesBack) {
         ASSERT_TRUE(WaitUntilBack(++entries));
         EXPECT_TRUE(opened_.empty());
         EXPECT_EQ(window_->route->History().size(), 1u);
+    }
+}
+
+// Where no browser opens a page, the screen goes back at once and a message gives the address to
+// open elsewhere (also on the clipboard), never the part of a login link that carries the password;
+// the page is not tried again when the message closes.
+TEST_F(FrmBrowserTest, WithoutABrowserTheAddressIsGivenWithoutThePassword) {
+    struct Case {
+        std::string address;
+        std::string shown;
+        bool login;  // the operator is told to sign in on that page
+    };
+    const Case cases[] = {
+        {LoginLink(), "https://app.quenbal.example/#/auth/login", true},
+        {"https://app.quenbal.example/#/auth/register", "https://app.quenbal.example/#/auth/register", false},
+    };
+    refuseOpening_ = true;
+    int entries = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        CapturedLog log;
+        opened_.clear();
+        Open(c.address);
+        ++entries;
+        ASSERT_TRUE(WaitFor([&] { return Message() != nullptr && !window_->route->TransitionRunning(); }));
+        ASSERT_EQ(opened_.size(), 1u);
+        // Under the message, the screen the operator came from; the browser screen is gone.
+        const auto& history = window_->route->History();
+        ASSERT_GE(history.size(), 2u);
+        EXPECT_EQ(history[history.size() - 2]->getRoute(), previous_);
+        const std::string texto = Message()->txMessageText->Text().toStdString();
+        EXPECT_NE(texto.find("Não foi possível abrir o navegador"), std::string::npos) << texto;
+        EXPECT_NE(texto.find(c.shown + "\r\n"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("e a sua senha") != std::string::npos, c.login) << texto;
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.shown);
+        for (const std::string& line : log.Lines()) {
+            EXPECT_EQ(line.find("encode"), std::string::npos) << line;
+            EXPECT_EQ(line.find(kSenha), std::string::npos) << line;
+        }
+        EXPECT_EQ(texto.find("encode"), std::string::npos) << texto;
+        if (c.login) {
+            Screenshot("frm_browser_sem_navegador");
+        }
+        Message()->rcMessageButtonClick();
+        ASSERT_TRUE(WaitFor([&] { return Front() == previous_ && !window_->route->TransitionRunning(); }));
+        TimerMark(TFrmBrowser::kVoltarMs + 200).Wait();
+        EXPECT_EQ(opened_.size(), 1u);
+        EXPECT_EQ(Front(), previous_);
+        EXPECT_EQ(entries_, entries);
     }
 }
 

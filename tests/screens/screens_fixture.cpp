@@ -42,7 +42,10 @@ void ScreensTest::TearDownTestSuite() {
 
 void ScreensTest::SetUp() {
     server_->reset();
-    SetDocumentOpener([this](const QUrl& url) { opened_.push_back(url); });
+    SetDocumentOpener([this](const QUrl& url) {
+        opened_.push_back(url);
+        return !refuseOpening_;
+    });
     ::quenbal::test::WriteSandboxConfiguration(programDir(), server_->baseUrl(), "Térmica");
     StartDataModule();
 }

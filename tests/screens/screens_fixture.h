@@ -149,6 +149,7 @@ class ScreensTest : public ::testing::Test {
     ::quenbal::test::ScopedEnv home_{"HOME", (dir_ / "home").string()};
     ::quenbal::test::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
     std::vector<QUrl> opened_;                    // what the system browser or viewer would have opened
+    bool refuseOpening_ = false;                  // as a computer without a browser or PDF viewer
     RecordingPrinterService* printer_ = nullptr;  // owned by the data module
     std::unique_ptr<TDm> dm_;
     std::unique_ptr<shell::TFormPrincipal> window_;

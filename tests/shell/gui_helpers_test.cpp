@@ -51,7 +51,10 @@ TEST_F(GuiHelpers, ControlSnapshotIsTransparentOutsideWhatIsDrawn) {
 
 TEST_F(GuiHelpers, OpenDocumentGivesFilesAsLocalUrlsAndAddressesAsTheyAre) {
     QList<QUrl> opened;
-    SetDocumentOpener([&](const QUrl& url) { opened.append(url); });
+    SetDocumentOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
     OpenDocument("https://x.example/#/auth/login?encode='abc'");
     OpenDocument(QCoreApplication::applicationFilePath().toStdString());
     SetDocumentOpener({});
