@@ -488,7 +488,7 @@ void TCobrancaPix::Criar(const Pedido& pedido) {
             }
         },
         [this, resultado] {
-            temInternet_ = resultado->respondeu;
+            MarcarConexao(resultado->respondeu);
             if (resultado->pago) {
                 Pagar(*resultado->pago);
                 return;
@@ -646,7 +646,7 @@ void TCobrancaPix::Verificar() {
                         return;
                     }
                 } else {
-                    temInternet_ = false;
+                    MarcarConexao(false);
                     Avisar(QString::fromUtf8(msg::kSemConexaoAguardando));
                 }
                 tmVerificacao_->start(PausaAposLogin());
@@ -658,11 +658,11 @@ void TCobrancaPix::Verificar() {
             }
             int intervalo = intervaloPagamentoMs_;
             if (!resultado->respondeu) {
-                temInternet_ = false;
+                MarcarConexao(false);
                 intervalo = kIntervaloSemConexaoMs;
                 Avisar(QString::fromUtf8(msg::kSemConexaoAguardando));
             } else {
-                temInternet_ = true;
+                MarcarConexao(true);
                 if (resultado->pago) {
                     Pagar(*resultado->pago);
                     return;
@@ -787,6 +787,16 @@ void TCobrancaPix::SemPagamento(const std::string& mensagem) {
     Terminar();
     if (OnSemPagamento) {
         OnSemPagamento(mensagem);
+    }
+}
+
+void TCobrancaPix::MarcarConexao(bool respondeu) {
+    if (respondeu == temInternet_) {
+        return;
+    }
+    temInternet_ = respondeu;
+    if (OnConexao) {
+        OnConexao(respondeu);
     }
 }
 

@@ -134,8 +134,11 @@ class TCobrancaPix : public QObject {
     std::function<void(const TRegistroPago& registro)> OnPaga;        // ended: paid
     std::function<void(const std::string& mensagem)> OnSemPagamento;  // ended: cancelled or failed
     std::function<void(const QString& texto)> OnAviso;                // worth a toast; it goes on
-    std::function<void(bool cancelando)> OnCancelando;                // a cancellation runs / ended
-    std::function<void()> OnOcioso;  // the last background task has handed back
+    // The platform stopped answering (false) or answered again (true): the value of TemInternet()
+    // each time it changes.
+    std::function<void(bool respondeu)> OnConexao;
+    std::function<void(bool cancelando)> OnCancelando;  // a cancellation runs / ended
+    std::function<void()> OnOcioso;                     // the last background task has handed back
     // A single cancellation attempt the platform did not confirm: its message (or a fixed text);
     // the charge stays open and is checked again.
     std::function<void(const std::string& mensagem)> OnCancelamentoRecusado;
@@ -165,6 +168,7 @@ class TCobrancaPix : public QObject {
     void Pagar(const TRegistroPago& registro);
     void SemPagamento(const std::string& mensagem);
     void Avisar(const QString& texto);
+    void MarcarConexao(bool respondeu);
     std::shared_ptr<Contexto> NovoContexto() const;
 
     talvenor::api::TTalvenorApi* api_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,7 @@
 #include "screens/pix_impressao.h"
 #include "shell/animation.h"
 #include "shell/colors.h"
+#include "shell/document_opening.h"
 #include "shell/form_pai.h"
 #include "shell/gui_helpers.h"
 #include "shell/message_dialog.h"
@@ -47,6 +49,7 @@ constexpr const char* kCobrancaRecebida = "COBRANCA_RECEBIDA";
 constexpr const char* kPerguntaFechar =
     "Atenção, a cobrança exibida ainda não foi recebida.\r\n\r\nO que deseja fazer com esta cobrança?";
 constexpr const char* kLinkCopiado = "Link de compartilhamento copiado para a memória com sucesso!";
+constexpr const char* kSemConexao = "Sem conexão com a plataforma. Tentando novamente…";
 
 // A drawn picture: the PIX mark (a diamond and "pix") or the paid mark (a green circle and a tick).
 class TDesenho : public TControl {
@@ -190,6 +193,9 @@ void TFrmPix::BuildQr() {
     txSemQrCode->setAlign(TAlignLayout::Client);
     txAguardando = NewText(lyPix, QStringLiteral("Aguardando o pagamento..."), 12, palette::TextMuted);
     txAguardando->setObjectName(QStringLiteral("txAguardando"));
+    txSemConexao = NewText(lyPix, QString::fromUtf8(kSemConexao), 12, palette::Warning, true);
+    txSemConexao->setObjectName(QStringLiteral("txSemConexao"));
+    txSemConexao->hide();
 
     rcValor = NewPanel(lyPix, palette::Panel, 14);
     auto* legenda = NewText(rcValor, QStringLiteral("Valor da cobrança"), 12, palette::TextMuted, true);
@@ -297,6 +303,9 @@ void TFrmPix::Posicionar() {
     rcQrFundo->setGeometry((w - quadro) / 2, 96, quadro, quadro);
     rcQRCode->setGeometry(8, 8, quadro - 16, quadro - 16);
     txAguardando->setGeometry(kMargem, 96 + quadro + 4, cw, 18);
+    txSemConexao->setFontSize(12);
+    txSemConexao->setFontSize(FittingPixelSize(txSemConexao->TextFont(), txSemConexao->Text(), cw, 12, 9));
+    txSemConexao->setGeometry(kMargem, 96 + quadro + 4, cw, 18);
     rcValor->setGeometry(kMargem, 96 + quadro + 28, cw, 68);
     if (auto* t = rcValor->findChild<TText*>(QStringLiteral("txValorLegenda"))) {
         t->setGeometry(16, 8, cw - 32, 18);
@@ -318,9 +327,29 @@ void TFrmPix::Posicionar() {
     txValorRecebido->setFontSize(
         FittingPixelSize(txValorRecebido->TextFont(), txValorRecebido->Text(), cw, 34, 14));
     txValorRecebido->setGeometry(kMargem, 184, cw, 44);
-    txPagador->setGeometry(kMargem, 232, cw, 44);
-    const int descricaoH = std::min(90, txComprovanteDescricao->TextHeight(cw - 32) + 38);
-    rcDescricao->setGeometry(kMargem, 284, cw, descricaoH);
+    // The payer's sentence takes up to three lines (a long name ends in "…"), the message box what is
+    // left above the buttons (a long message ends in "…" too): nothing is cut at a box's edge.
+    const int flags = Qt::TextWordWrap;
+    const int pagadorMax = 3 * QFontMetrics(txPagador->TextFont()).lineSpacing();
+    if (FPixRecebido) {
+        txPagador->setText(ElideToBox(
+            txPagador->TextFont(), flags | txPagador->HorzAlign(),
+            QString::fromStdString(JsonGetString(&*FPixRecebido, "fmp_pagador_nome")), QSize(cw, pagadorMax),
+            QStringLiteral("Você recebeu um pagamento de "), QStringLiteral(".")));
+    }
+    const int pagadorH = std::max(44, std::min(pagadorMax, txPagador->TextHeight(cw)));
+    txPagador->setGeometry(kMargem, 232, cw, pagadorH);
+    const int descricaoY = 232 + pagadorH + 8;
+    const int descricaoMax = std::min(90, h - 128 - 8 - descricaoY);
+    const QString descricao =
+        FPixRecebido
+            ? QString::fromStdString(std::string(Trim(JsonGetString(&*FPixRecebido, "fmp_descricao"))))
+            : txComprovanteDescricao->Text();
+    txComprovanteDescricao->setText(ElideToBox(txComprovanteDescricao->TextFont(),
+                                               flags | txComprovanteDescricao->HorzAlign(), descricao,
+                                               QSize(cw - 32, std::max(1, descricaoMax - 34))));
+    const int descricaoH = std::min(descricaoMax, txComprovanteDescricao->TextHeight(cw - 32) + 38);
+    rcDescricao->setGeometry(kMargem, descricaoY, cw, descricaoH);
     if (auto* t = rcDescricao->findChild<TText*>(QStringLiteral("txMensagemLegenda"))) {
         t->setGeometry(16, 8, cw - 32, 18);
     }
@@ -443,6 +472,12 @@ void TFrmPix::CarregarQrCode(const json::Value& params, Centavos valor) {
         });
 }
 
+void TFrmPix::MostrarConexao(bool respondeu) {
+    // The customer may have paid meanwhile: the operator sees that nothing can be confirmed now.
+    txSemConexao->setVisible(!respondeu);
+    txAguardando->setVisible(respondeu);
+}
+
 void TFrmPix::Seguir(const json::Value& params) {
     // A new charge: whatever the screen followed before is dropped.
     if (cobranca_) {
@@ -461,6 +496,7 @@ void TFrmPix::Seguir(const json::Value& params) {
     txSemQrCode->setText(QStringLiteral("Carregando QR Code..."));
     txSemQrCode->show();
     qrImage_ = QImage();
+    MostrarConexao(true);
     PagamentoAprovado(false);
     CobrancaPix(true);
     Posicionar();
@@ -540,6 +576,11 @@ void TFrmPix::Seguir(const json::Value& params) {
         fecharAposExcluir_ = nullptr;
         log::Warning("charge " + FPixIdpk + " is left waiting for payment: " + mensagem);
         TMsg::New()->setIconType(miError)->setMessageText(QString::fromStdString(mensagem))->Show();
+    };
+    cobranca->OnConexao = [this, cobranca](bool respondeu) {
+        if (cobranca == cobranca_) {
+            MostrarConexao(respondeu);
+        }
     };
     cobranca->OnAviso = [this, cobranca](const QString& texto) {
         if (cobranca == cobranca_ && Ativo()) {
@@ -762,7 +803,9 @@ void TFrmPix::btnVisualizarPDFClick() {
     }
     Dm->wait->open(this, QStringLiteral("Carregando comprovante"));
     const json::Value recebido = *FPixRecebido;
-    const fs::path destino = fs::path(DocumentsFolder()) / "comprovantePagamento.pdf";
+    // Each charge's receipt under its own name: an earlier one stays as it was.
+    const fs::path destino =
+        fs::path(DocumentsFolder()) / ReceiptPdfName(JsonGetString(&recebido, "fmp_idpk"));
     auto erro = std::make_shared<std::string>();
     QPointer<TFrmPix> self(this);
     TMyThread::Anonymous(
@@ -775,7 +818,7 @@ void TFrmPix::btnVisualizarPDFClick() {
                 TMsg::New()->setIconType(miError)->setMessageText(QString::fromStdString(*erro))->Show();
                 return;
             }
-            OpenDocument(destino.string());
+            OpenFileOrExplain(destino, QStringLiteral("o comprovante"));
         });
 }
 

@@ -103,6 +103,8 @@ class TFrmPix : public shell::TFrmPai {
     shell::TCircle* Circle1 = nullptr;
     shell::TCircle* btnFechar = nullptr;
     shell::TText* txAguardando = nullptr;
+    // In place of "Aguardando o pagamento..." while the checks get no answer from the platform.
+    shell::TText* txSemConexao = nullptr;
     // The paid view.
     shell::TLayout* lyPgtoAprovado = nullptr;
     shell::TText* txPagamentoRecebido = nullptr;
@@ -131,6 +133,7 @@ class TFrmPix : public shell::TFrmPai {
     void BuildPago();
     void Posicionar();
     void MostrarQrCode(const QImage& image);
+    void MostrarConexao(bool respondeu);
     void Seguir(const json::Value& params);
     // The QR of the charge in `params` for `valor`: drawn here from fmp_hash, else its picture.
     void CarregarQrCode(const json::Value& params, Centavos valor);

@@ -6,14 +6,17 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QTimer>
 
+#include "app/cobranca_pix.h"
 #include "client/pix_params.h"
 #include "common/json_helpers.h"
+#include "common/open.h"
 #include "common/text.h"
 #include "screens/card_list.h"
 #include "screens/frm_cobranca.h"
@@ -144,6 +147,7 @@ TEST_F(Pix, APaymentSwitchesToThePaidViewWithThePayersDataAndTheChecksEnd) {
     ASSERT_TRUE(WaitFor([this] { return !opened_.empty(); }, 20000));
     const std::string pdf = opened_.front().toLocalFile().toStdString();
     EXPECT_TRUE(ReadTextFile(pdf).starts_with("%PDF"));
+    EXPECT_EQ(std::filesystem::path(pdf).filename(), "comprovante-" + pix.PixIdpk() + ".pdf");
     if (::quenbal::test::HaveProgram("pdftotext")) {
         const auto text = ::quenbal::test::RunProcess({"pdftotext", pdf, "-"}, {}, 30);
         EXPECT_NE(text.out.find("Maria Souza"), std::string::npos);
@@ -174,6 +178,119 @@ TEST_F(Pix, ChecksNeverOverlapAndSurviveOutages) {
     ASSERT_TRUE(WaitFor([&] { return Checks(pix) >= 3; }, 30000));
     ASSERT_TRUE(server().pay(Id(pix)));
     EXPECT_TRUE(Paid(pix));
+}
+
+// A text drawn whole inside its element, and the element inside `box`.
+void ExpectInside(const shell::TText* text, const QWidget* box) {
+    const std::string shown = text->Text().toStdString();
+    if (text->WordWrap()) {
+        EXPECT_LE(text->TextHeight(text->width()), text->height()) << shown;
+        const QRect drawn = QFontMetrics(text->TextFont())
+                                .boundingRect(QRect(0, 0, text->width(), 100000),
+                                              Qt::TextWordWrap | text->HorzAlign(), text->Text());
+        EXPECT_LE(drawn.width(), text->width()) << shown;
+    } else {
+        EXPECT_LE(QFontMetrics(text->TextFont()).horizontalAdvance(text->Text()), text->width()) << shown;
+    }
+    const QRect inBox(text->mapTo(box, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(box->rect().contains(inBox)) << shown;
+}
+
+// Checks that get no answer (dropped connections) show a line under the QR code in place of
+// "Aguardando o pagamento...", gone at the first answer; a payment made during an outage is seen
+// once the platform answers again.
+TEST_F(Pix, WhileTheChecksGetNoAnswerALineSaysSoUntilTheFirstAnswer) {
+    TFrmPix& pix = Cobrar();
+    const auto semConexao = [&] { return pix.txSemConexao->isVisible() && !pix.txAguardando->isVisible(); };
+    const auto aguardando = [&] { return !pix.txSemConexao->isVisible() && pix.txAguardando->isVisible(); };
+    EXPECT_TRUE(aguardando());
+    for (const bool pagar : {false, true}) {
+        SCOPED_TRACE(pagar ? "paid during the outage" : "the platform comes back");
+        AddFault(sandbox::FaultKind::Close, "/api/v1/FinanceiroMovimento/PixInstantaneo/", "GET", -1);
+        ASSERT_TRUE(WaitFor(semConexao, 30000));
+        EXPECT_EQ(pix.txSemConexao->Text(), "Sem conexão com a plataforma. Tentando novamente…");
+        ExpectInside(pix.txSemConexao, pix.lyPix);
+        EXPECT_GT(pix.txSemConexao->y(), pix.rcQrFundo->geometry().bottom());
+        EXPECT_LT(pix.txSemConexao->geometry().bottom(), pix.rcValor->y());
+        if (!pagar) {
+            Screenshot("pix_sem_conexao");
+            server().clearFaults();
+            EXPECT_TRUE(WaitFor(aguardando, 30000));
+            EXPECT_TRUE(pix.lyPix->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(server().pay(Id(pix)));
+        TimerMark(TCobrancaPix::kIntervaloSemConexaoMs).Wait();
+        EXPECT_TRUE(semConexao());  // nothing can be confirmed yet
+        server().clearFaults();
+        EXPECT_TRUE(Paid(pix));
+    }
+}
+
+// A long payer's name and a long message on the paid view wrap or end in "…" inside their boxes,
+// in a dark brand colour too; nothing overlaps the buttons.
+TEST_F(Pix, ALongPayerNameAndMessageStayInsideTheirBoxes) {
+    StopProgram();
+    WriteLayout("#1A2B3C");
+    StartDataModule();
+    LoginPanel();
+    TFrmCobranca& tela = Ana();
+    const std::string mensagem =
+        "Encomenda de aniversário: bolo de chocolate com morangos, vinte e cinco salgados sortidos, "
+        "doces finos, refrigerantes e a entrega no salão de festas do condomínio às dezoito horas";
+    tela.edtMensagem->setText(QString::fromStdString(mensagem));
+    tela.edtValor->setText("189,90");
+    tela.rcBtnGerarClick();
+    ASSERT_TRUE(WaitForRoute(kPix, 20000));
+    TFrmPix& pix = *Frame<TFrmPix>(kPix);
+    const std::string nome =
+        "Mariana Aparecida dos Santos Oliveira Pereira de Albuquerque Cavalcanti Rodrigues da Silva";
+    ASSERT_EQ(QString::fromStdString(nome).size(), 90);
+    json::Value payer = json::Value::Object();
+    payer.add("fmp_pagador_nome", nome);
+    ASSERT_TRUE(server().pay(Id(pix), &payer));
+    ASSERT_TRUE(Paid(pix));
+    RunQueuedSteps();
+    Screenshot("pix_pago_nome_longo");
+
+    const QString pagador = pix.txPagador->Text();
+    EXPECT_TRUE(pagador.startsWith("Você recebeu um pagamento de Mariana Aparecida")) << pagador.toStdString();
+    EXPECT_TRUE(pagador.endsWith(".")) << pagador.toStdString();
+    EXPECT_TRUE(pagador.contains(QString::fromStdString(nome)) || pagador.endsWith(QStringLiteral("….")))
+        << pagador.toStdString();
+    const QString descricao = pix.txComprovanteDescricao->Text();
+    EXPECT_TRUE(descricao == QString::fromStdString(mensagem) || descricao.endsWith(QChar(0x2026)))
+        << descricao.toStdString();
+    EXPECT_TRUE(descricao.startsWith("Encomenda de aniversário")) << descricao.toStdString();
+    ExpectInside(pix.txPagador, pix.lyPgtoAprovado);
+    ExpectInside(pix.txComprovanteDescricao, pix.rcDescricao);
+    EXPECT_LT(pix.txPagador->geometry().bottom(), pix.rcDescricao->y());
+    EXPECT_LT(pix.rcDescricao->geometry().bottom(), pix.rcComprovante->y());
+    // The sentence keeps the whole name when the family leaves room, else at least its start.
+    EXPECT_GE(pix.txPagador->height(), QFontMetrics(pix.txPagador->TextFont()).lineSpacing() * 2);
+}
+
+// Where nothing opens a PDF, the receipt's PDF is still saved, named by its charge, and the
+// operator is told where it is (the place also on the clipboard).
+TEST_F(Pix, WithoutAPdfViewerTheReceiptsPlaceIsSaid) {
+    TFrmPix& pix = Cobrar();
+    ASSERT_TRUE(server().pay(Id(pix)));
+    ASSERT_TRUE(Paid(pix));
+    pix.rcComprovanteClick();
+    refuseOpening_ = true;
+    pix.btnVisualizarPDFClick();
+    ASSERT_TRUE(WaitForRoute(kMensagem, 20000));
+    ASSERT_EQ(opened_.size(), 1u);  // tried once
+    const std::string pdf = DocumentsFolder() + "comprovante-" + pix.PixIdpk() + ".pdf";
+    EXPECT_TRUE(ReadTextFile(pdf).starts_with("%PDF"));
+    const std::string texto = Message()->txMessageText->Text().toStdString();
+    EXPECT_NE(texto.find("Não foi possível abrir o comprovante"), std::string::npos) << texto;
+    EXPECT_NE(texto.find(pdf), std::string::npos) << texto;
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), pdf);
+    Screenshot("pix_pdf_nao_aberto");
+    Message()->rcMessageButtonClick();
+    EXPECT_TRUE(WaitForRoute(kPix));
+    EXPECT_EQ(opened_.size(), 1u);
 }
 
 TEST_F(Pix, KeepingTheChargeLeavesItOpenAndStopsTheChecks) {
