@@ -395,8 +395,9 @@ void TPainelRecebimentos::ListarCobrancas() {
 
 void TPainelRecebimentos::MostrarPagina(const TPagina& pagina) {
     if (!pagina.respondeu || !pagina.sucesso) {
-        // The index stays: the next scroll to the end asks for the same page again.
-        MostrarErro(pagina.respondeu ? pagina.mensagem : std::string(), kNaoListadas, true);
+        // The index stays: the next scroll to the end asks for the same page again. A later page's
+        // failure keeps the list read so far where it is; only an empty list sends the operator back.
+        MostrarErro(pagina.respondeu ? pagina.mensagem : std::string(), kNaoListadas, primeiraPagina_);
         return;
     }
     const bool primeira = primeiraPagina_;

@@ -43,7 +43,8 @@ class TPainelRecebimentos : public shell::TLayout {
     std::function<void()> OnSelecionarConta;
     // The user row was clicked: the charge screen lists the users.
     std::function<void()> OnSelecionarUsuario;
-    // A failed page's message was closed: the charge screen switches to the charge tab.
+    // The failed first page's message was closed: the charge screen switches to the charge tab (a
+    // later page's failure leaves the list as it is).
     std::function<void()> OnFalha;
     // A charge was reopened: the charge screen switches to the charge tab first, so coming back from
     // the PIX screen never shows a stale history (showing the history again reads it again).

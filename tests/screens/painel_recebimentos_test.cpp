@@ -565,14 +565,46 @@ TEST_F(Recebimentos, AChargeWithoutMessageNamesWhoPaidIt) {
     EXPECT_EQ(Card(ids[2])->txDescricao->Text(), QString());
 }
 
-TEST_F(Recebimentos, AFailedPageSaysWhyAndIsAskedAgainAtTheNextEnd) {
+// The first page's failure leaves no list: once its message is closed the charge screen takes the
+// operator back to the charge tab. A later page's failure says why and keeps the list read so far
+// where it was; the page is asked again at the next end.
+TEST_F(Recebimentos, AFailedPageSaysWhyKeepsTheListAndIsAskedAgainAtTheNextEnd) {
     JanelaPrincipal();
     AnaCom45();
     TPainelRecebimentos& painel = Painel();
     int falhas = 0;
     painel.OnFalha = [&] { ++falhas; };
+    const auto falhar = [](sandbox::FaultKind kind) {
+        sandbox::Fault fault;
+        fault.pathPrefix = kListagem;
+        fault.method = "GET";
+        fault.kind = kind;
+        fault.count = -1;
+        server().addFault(fault);
+    };
+    // Closes the message in front (once its action is handed over, when it has one).
+    const auto fechar = [&](bool comAcao) {
+        ASSERT_TRUE(WaitFor([&] {
+            shell::TFrmMessage* m = Mensagem();
+            if (m && !window_->route->TransitionRunning() && (m->ClickConfirmation || !comAcao)) {
+                m->rcMessageButtonClick();
+                return true;
+            }
+            return false;
+        }));
+        ASSERT_TRUE(WaitFor([&] { return Front() != kMensagem && !window_->route->TransitionRunning(); }));
+    };
+
+    falhar(sandbox::FaultKind::ServerError);
+    painel.Abrir();
+    ASSERT_TRUE(WaitForRoute(kMensagem));
+    EXPECT_EQ(Mensagem()->txMessageText->Text().toStdString(), "Erro interno do servidor.");
+    fechar(true);
+    EXPECT_EQ(falhas, 1);
+    server().clearFaults();
     painel.Abrir();
     ASSERT_TRUE(Listou(20));
+
     struct Case {
         sandbox::FaultKind kind;
         std::string mensagem;
@@ -586,34 +618,26 @@ TEST_F(Recebimentos, AFailedPageSaysWhyAndIsAskedAgainAtTheNextEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mensagem);
-        sandbox::Fault fault;
-        fault.pathPrefix = kListagem;
-        fault.method = "GET";
-        fault.kind = c.kind;
-        fault.count = -1;
-        server().addFault(fault);
+        falhar(c.kind);
         server().clearRequests();
         const std::size_t antes = Cards().size();
-        const int falhasAntes = falhas;
         FimDaLista();
+        const qreal onde = painel.vsCobranca->ViewportPositionY();
         ASSERT_TRUE(WaitForRoute(kMensagem));
         EXPECT_EQ(Mensagem()->txMessageText->Text().toStdString(), c.mensagem);
         EXPECT_EQ(Mensagem()->IconIndex(), shell::miError);
-        EXPECT_EQ(Cards().size(), antes);
         EXPECT_EQ(painel.Index(), static_cast<int>(antes));
         EXPECT_FALSE(painel.Carregando());
         for (const std::string& inicio : Inicios()) {
             EXPECT_EQ(inicio, c.pagina);
         }
         server().clearFaults();
-        // The confirmation reaches the message once its actions are handed over.
-        ASSERT_TRUE(WaitFor([&] {
-            if (shell::TFrmMessage* m = Mensagem(); m && m->ClickConfirmation) {
-                m->rcMessageButtonClick();
-            }
-            return falhas == falhasAntes + 1;
-        }));
-        ASSERT_TRUE(WaitFor([&] { return Front() != kMensagem && !window_->route->TransitionRunning(); }));
+        fechar(false);
+        // Nothing sends the operator away, and the list is as it was, where it was.
+        EXPECT_EQ(falhas, 1);
+        EXPECT_EQ(Cards().size(), antes);
+        EXPECT_EQ(painel.vsCobranca->ViewportPositionY(), onde);
+        EXPECT_TRUE(painel.isVisible());
 
         server().clearRequests();
         FimDaLista();
