@@ -330,7 +330,13 @@ void TFrmPix::Posicionar() {
     // The payer's sentence takes up to three lines (a long name ends in "…"), the message box what is
     // left above the buttons (a long message ends in "…" too): nothing is cut at a box's edge.
     const int flags = Qt::TextWordWrap;
-    const int pagadorMax = 3 * QFontMetrics(txPagador->TextFont()).lineSpacing();
+    const auto linhas = [](const TText* texto, int largura, int quantas) {
+        const QString amostra = QStringList(quantas, QStringLiteral("Ág")).join(u'\n');
+        return QFontMetrics(texto->TextFont())
+            .boundingRect(QRect(0, 0, largura, 100000), 0, amostra)
+            .height();
+    };
+    const int pagadorMax = linhas(txPagador, cw, 3);
     if (FPixRecebido) {
         txPagador->setText(ElideToBox(
             txPagador->TextFont(), flags | txPagador->HorzAlign(),
@@ -340,7 +346,9 @@ void TFrmPix::Posicionar() {
     const int pagadorH = std::max(44, std::min(pagadorMax, txPagador->TextHeight(cw)));
     txPagador->setGeometry(kMargem, 232, cw, pagadorH);
     const int descricaoY = 232 + pagadorH + 8;
-    const int descricaoMax = std::min(90, h - 128 - 8 - descricaoY);
+    // Up to five lines of message, never into the buttons below.
+    const int descricaoMax =
+        std::min(linhas(txComprovanteDescricao, cw - 32, 5) + 38, h - 128 - 8 - descricaoY);
     const QString descricao =
         FPixRecebido
             ? QString::fromStdString(std::string(Trim(JsonGetString(&*FPixRecebido, "fmp_descricao"))))
