@@ -36,6 +36,7 @@
 #include "shell/route_controller.h"
 #include "shell/services.h"
 #include "shell/thread.h"
+#include "shell/toast_message.h"
 
 namespace quenbal::screens {
 
@@ -763,6 +764,12 @@ void TFrmCobranca::SelecaoGenerica(bool visible) {
         lySelecaoGenerica->show();
         lySelecaoGenerica->raise();
         vsGenerica->setFocus(Qt::OtherFocusReason);
+        // At the first login nothing was chosen yet: the list opens without a highlight.
+        TFrmCardPai* atual = MenuAtivo() != TMenu::cmNone ? CardDaEscolhaAtual() : nullptr;
+        if (atual != nullptr) {
+            listGenerica_->Select(atual);
+            vsGenerica->ScrollTo(atual->y() - (vsGenerica->height() - atual->height()) / 2.0);
+        }
         log::Debug("selection list shown: " + modoSelecao_);
     } else {
         lySelecaoGenerica->move(0, height() + 20);
@@ -912,7 +919,7 @@ void TFrmCobranca::ListarUsuarios() {
             for (const TUsuarioItem& usuario : usuarios->itens) {
                 auto* card = new TFrmCardItemDetail();
                 card->ItemTx->setText(QString::fromStdString(usuario.nome));
-                card->DetailTx->setText(QString::fromStdString(usuario.usuIdpk));
+                card->DetailTx->setText(QString::fromStdString(usuario.email));  // never the bare key
                 card->setTag(static_cast<int>(std::strtol(usuario.usuIdpk.c_str(), nullptr, 10)));
                 card->setTagString(QString::fromStdString(usuario.usuIdpk));
                 self->listGenerica_->ItemAdd(card);
@@ -929,9 +936,34 @@ void TFrmCobranca::ListarUsuarios() {
         });
 }
 
+TFrmCardPai* TFrmCobranca::CardDaEscolhaAtual() const {
+    QString atual;
+    if (modoSelecao_ == kModoEmpresas) {
+        atual = QString::fromStdString(Campo(Dm->qrUsuarioEmpresa(), "use_idpk"));
+    } else if (modoSelecao_ == kModoContas) {
+        atual = QString::fromStdString(Campo(Dm->qrFinanceiroConta(), "fco_idpk"));
+    } else if (modoSelecao_ == kModoUsuarios) {
+        atual = QString::fromStdString(lyRecebimentos->UsuarioFiltro());  // empty: "Todos os usuários"
+    } else {
+        return nullptr;
+    }
+    for (auto* card : vsGenerica->Content()->findChildren<TFrmCardPai*>(Qt::FindDirectChildrenOnly)) {
+        // Accounts keep their key in the Tag (the TagString holds the whole record).
+        const QString chave = modoSelecao_ == kModoContas ? QString::number(card->Tag()) : card->TagString();
+        if (chave == atual && (!atual.isEmpty() || modoSelecao_ == kModoUsuarios)) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
 void TFrmCobranca::SelecaoGenericaConfirmar() {
     TFrmCardPai* selecionado = listGenerica_->Selected();
     if (selecionado == nullptr) {
+        // Nothing to confirm yet: said, and the keyboard stays on the list.
+        TToastMessage::show(QStringLiteral("Escolha um item da lista antes de confirmar."), 3, 40, tpBottom,
+                            QColor(Qt::black));
+        vsGenerica->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (modoSelecao_ == kModoEmpresas) {
@@ -944,6 +976,8 @@ void TFrmCobranca::SelecaoGenericaConfirmar() {
                          if (vinculoAnterior_.empty()) {
                              vinculoAnterior_ = anterior;
                          }
+                         // Another company's users: the filter of the previous one means nothing here.
+                         lyRecebimentos->setUsuarioFiltro(std::string(), QString());
                          ListarFinanceiroConta();
                      });
         return;

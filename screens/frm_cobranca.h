@@ -67,7 +67,10 @@ class TFrmCobranca : public shell::TFrmPai {
     void ListarEmpresa(bool voltar);
     void ListarFinanceiroConta();
     void ListarUsuarios();
+    // Shown, the list opens on the current choice (the company, account or user filter in use),
+    // highlighted and in view; at the first login, with nothing chosen yet, on no card.
     void SelecaoGenerica(bool visible);
+    // Confirms the highlighted card; with none, says that one is to be chosen first.
     void SelecaoGenericaConfirmar();
     void SelecaoGenericaVoltar();
     std::string ModoSelecao() const { return modoSelecao_; }
@@ -155,6 +158,8 @@ class TFrmCobranca : public shell::TFrmPai {
     std::string modoSelecao_;
     // The company link in use before a company change whose account is not chosen yet.
     std::string vinculoAnterior_;
+    // The card of the list that stands for the choice in use, or null.
+    TFrmCardPai* CardDaEscolhaAtual() const;
     bool gerando_ = false;
     bool listandoSelecao_ = false;  // an account or user list is on its way
     bool saindo_ = false;

@@ -164,6 +164,7 @@ void TFrmLogin::Build() {
 
     cbLembrarLogin = new TCheckBox(QStringLiteral("Lembrar meu login"), rcLayoutLogin);
     cbLembrarLogin->setObjectName(QStringLiteral("cbLembrarLogin"));
+    cbLembrarLogin->installEventFilter(this);  // Enter on it logs in, as on the boxes above it
 
     rcBtnLogar = NovoBotao(rcLayoutLogin, QStringLiteral("Efetuar login"), palette::Brand, palette::Panel,
                            kBrandTag, &txBtnLogar);
@@ -386,6 +387,16 @@ bool TFrmLogin::eventFilter(QObject* watched, QEvent* event) {
             if (watched == edtUsuario && edtSenha->text().isEmpty()) {
                 edtSenha->setFocus(Qt::TabFocusReason);
             } else if (rcBtnLogar->isEnabled()) {
+                rcBtnLogarClick();
+            }
+            return true;
+        }
+    }
+    // Enter on the check box is the login too (Space toggles it).
+    if (watched == cbLembrarLogin && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (rcBtnLogar->isEnabled()) {
                 rcBtnLogarClick();
             }
             return true;

@@ -256,7 +256,7 @@ TListaPlataforma<TUsuarioItem> ListarUsuarios(TDm& dm, const std::string& empres
         return lista;
     }
     const auto params = talvenor::api::TUsuarioGet::New();
-    params->setEmpresaIdpk(empresaIdpk)->setFields("usuario.usu_idpk, usuario.usu_nome");
+    params->setEmpresaIdpk(empresaIdpk)->setFields("usuario.usu_idpk, usuario.usu_nome, usuario.usu_email");
     const auto paginas = TodasAsPaginas(
         params, [&dm](const auto& p) { return dm.api->Usuario().Get(p); },
         [](const auto& r) { return std::int64_t{r.Usuario.Usu_idpk}; }, kUsuariosNaoCarregados);
@@ -265,9 +265,9 @@ TListaPlataforma<TUsuarioItem> ListarUsuarios(TDm& dm, const std::string& empres
     if (!lista.sucesso) {
         return lista;
     }
-    lista.itens.push_back({std::string(), kTodosUsuarios});
+    lista.itens.push_back({std::string(), kTodosUsuarios, std::string()});
     for (const auto& r : paginas.registros) {
-        lista.itens.push_back({std::to_string(r.Usuario.Usu_idpk), r.Usuario.Usu_nome});
+        lista.itens.push_back({std::to_string(r.Usuario.Usu_idpk), r.Usuario.Usu_nome, r.Usuario.Usu_email});
     }
     return lista;
 }

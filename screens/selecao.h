@@ -34,6 +34,7 @@ struct TContaItem {
 struct TUsuarioItem {
     std::string usuIdpk;  // empty for "Todos os usuários"
     std::string nome;
+    std::string email;  // what tells two users of the same name apart on their card
 };
 
 // A list from the platform: whether it answered, whether with "sucesso", its message (the

@@ -26,6 +26,7 @@
 #include "shell/frame_registry.h"
 #include "shell/message_dialog.h"
 #include "shell/route_controller.h"
+#include "shell/toast_message.h"
 #include "shell/wait.h"
 #include "store/query.h"
 #include "tests/screens/screens_fixture.h"
@@ -289,6 +290,64 @@ TEST_F(Cobranca, TheSelectionPanelAnswersTheArrowsAndEnter) {
     EXPECT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible(); }));
 }
 
+// Each list opens on the choice in use, highlighted; confirming with nothing highlighted says what to
+// do; the user cards read as a person reads them (an e-mail, never the bare key); another company
+// starts with every user's charges.
+TEST_F(Cobranca, ListsOpenOnTheCurrentChoiceAndConfirmingNothingSaysSo) {
+    TFrmCobranca& tela = LogIn(kCarlos);
+    ASSERT_TRUE(SelectionShows(tela, 3));
+    Choose(tela, "Mendes & Filhos");
+    ASSERT_TRUE(WaitFor(
+        [&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA" && SelectionShows(tela, 3); }));
+    // No account of this company chosen yet: nothing highlighted, and a confirmation says so.
+    EXPECT_EQ(tela.listGenerica()->Selected(), nullptr);
+    tela.SelecaoGenericaConfirmar();
+    EXPECT_EQ(shell::TToastMessage::Text()->Text(), "Escolha um item da lista antes de confirmar.");
+    RunQueuedSteps();
+    EXPECT_TRUE(tela.lySelecaoGenerica->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), tela.vsGenerica);
+    Choose(tela, "Conta Quenbal");
+    ASSERT_TRUE(WaitFor([&] { return Settled(tela); }));
+
+    // Which card each list opens on.
+    const auto abreEm = [&](const std::function<void()>& abrir, const char* modo, std::size_t cards,
+                            const std::string& destaque) {
+        SCOPED_TRACE(modo);
+        abrir();
+        ASSERT_TRUE(WaitFor([&] { return tela.ModoSelecao() == modo && SelectionShows(tela, cards); }));
+        auto* selecionado = qobject_cast<TFrmCardItemDetail*>(tela.listGenerica()->Selected());
+        ASSERT_NE(selecionado, nullptr);
+        EXPECT_TRUE(selecionado->Selecionado());
+        EXPECT_TRUE(selecionado->ItemTx->Text().startsWith(QString::fromStdString(destaque)))
+            << selecionado->ItemTx->Text().toStdString();
+    };
+    abreEm([&] { tela.ListarEmpresa(true); }, "LISTANDO_EMPRESAS", 3, "Mendes & Filhos");
+    tela.SelecaoGenericaVoltar();
+    abreEm([&] { tela.ListarFinanceiroConta(); }, "LISTANDO_FINANCEIRO_CONTA", 3, "Conta Quenbal");
+    tela.SelecaoGenericaVoltar();
+    abreEm([&] { tela.ListarUsuarios(); }, "LISTANDO_USUARIOS", 5, "Todos os usuários");
+    const std::vector<std::string> textos = Texts(tela);
+    EXPECT_EQ(textos[0], "Todos os usuários / ");
+    for (std::size_t i = 1; i < textos.size(); ++i) {
+        EXPECT_NE(textos[i].find(" / "), std::string::npos) << textos[i];
+        EXPECT_NE(textos[i].find('@'), std::string::npos) << textos[i];  // the e-mail
+    }
+    Choose(tela, "Juliana");
+    ASSERT_TRUE(WaitFor([&] { return !tela.lySelecaoGenerica->isVisible(); }));
+    ASSERT_EQ(tela.UsuarioFiltro(), "3");
+    abreEm([&] { tela.ListarUsuarios(); }, "LISTANDO_USUARIOS", 5, "Juliana");
+    tela.SelecaoGenericaVoltar();
+
+    // Another company: its own users, every one of them until one is chosen.
+    tela.ListarEmpresa(true);
+    ASSERT_TRUE(
+        WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_EMPRESAS" && SelectionShows(tela, 3); }));
+    Choose(tela, "Mendes Materiais");
+    ASSERT_TRUE(WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_FINANCEIRO_CONTA"; }));
+    EXPECT_EQ(tela.UsuarioFiltro(), "");
+    EXPECT_EQ(tela.lyRecebimentos->txUsuarioSelecionado->Text(), "Todos os usuários");
+}
+
 // Reopening a charge from the history switches to the charge tab first: back from the PIX screen
 // the operator sees the charge panel, never a stale history, and the history is read again when
 // shown again.
@@ -458,7 +517,7 @@ TEST_F(Cobranca, TheKeyboardReachesAndConfirmsTheLastOfManyAccountsAndUsers) {
         WaitFor([&] { return tela.ModoSelecao() == "LISTANDO_USUARIOS" && SelectionShows(tela, 13); }));
     descer(13);
     ASSERT_TRUE(WaitFor(ultimoEscolhidoEVisivel));
-    EXPECT_EQ(Texts(tela).back(), "Vitória Nascimento / 17");
+    EXPECT_EQ(Texts(tela).back(), "Vitória Nascimento / vitoria@grupoandrade.com.br");
     Screenshot("selecao_ultimo_de_12_usuarios");
     server().clearRequests();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -322,6 +322,23 @@ TEST_F(Login, TheKeyboardAloneLogsIn) {
     EXPECT_EQ(Dm->qrUsuarioEmpresa().field("use_empresa_idpk").asInteger(), 1);
 }
 
+// Enter on the focused "Lembrar meu login" box logs in, as on the boxes above it; Space still
+// toggles it.
+TEST_F(Login, EnterOnTheRememberBoxLogsIn) {
+    TFrmLogin& login = Panel();
+    login.edtUsuario->setText(kAna);
+    login.edtSenha->setText(kSenha);
+    login.cbLembrarLogin->setChecked(false);
+    login.cbLembrarLogin->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), login.cbLembrarLogin);
+    QTest::keyClick(login.cbLembrarLogin, Qt::Key_Space);
+    EXPECT_TRUE(login.cbLembrarLogin->isChecked());
+    QTest::keyClick(login.cbLembrarLogin, Qt::Key_Return);
+    ASSERT_TRUE(LoggedIn());
+    EXPECT_EQ(Dm->qrUsuario().field("usu_email").asString(), kAna);
+    EXPECT_TRUE(login.cbLembrarLogin->isChecked());  // Enter did not toggle it
+}
+
 // While the platform takes 3 s to answer the login, the interface keeps its pace: a 20 ms heartbeat
 // never sees a gap over 100 ms.
 TEST_F(Login, TheInterfaceNeverStallsWhileTheLoginWaits) {

@@ -284,7 +284,8 @@ TEST_F(SelecaoTest, ListsTheCompanysUsersAfterEveryone) {
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(
         pedidos[0].query,
-        "empresa_idpk=2&fields=usuario.usu_idpk,%20usuario.usu_nome&registro_inicial=0&qtde_registros=20");
+        "empresa_idpk=2&fields=usuario.usu_idpk,%20usuario.usu_nome,%20usuario.usu_email&registro_inicial=0&"
+        "qtde_registros=20");
 }
 
 // A company with more accounts or users than a page holds: every one of them is listed, page after
