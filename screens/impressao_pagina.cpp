@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "common/open.h"
 #include "common/private_file.h"
+#include "shell/document_opening.h"
 #include "shell/gui_helpers.h"
 #include "shell/message_dialog.h"
 #include "shell/print_report.h"
@@ -111,7 +112,7 @@ void SalvarPaginaEmPdf(QWidget* tela, const TPaginaImpressa& pagina) {
             }
             Avisar(QStringLiteral("PDF salvo em Documentos: ") +
                    QString::fromStdString(destino.filename().string()));
-            OpenDocument(destino.string());
+            OpenFileOrExplain(destino, QStringLiteral("o PDF"));  // said when nothing opens PDFs
         });
 }
 
