@@ -21,6 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How a charge of a table case ended: paid, or the message it ended with.
+struct Desfecho {
+    std::optional<TCobrancaPix::TRegistroPago> paga;
+    std::optional<std::string> mensagem;
+
+    void Ouvir(TCobrancaPix& cobranca) {
+        cobranca.OnPaga = [this](const TCobrancaPix::TRegistroPago& r) { paga = r; };
+        cobranca.OnSemPagamento = [this](const std::string& m) { mensagem = m; };
+    }
+};
+
 constexpr const char* kAna = "ana@padariaboavista.com.br";
 constexpr const char* kSenha = "Quenbal@123";
 
@@ -233,12 +244,11 @@ TEST_F(CobrancaPix, ARefusedLoginKeepsTheChargeCheckedWithinItsBound) {
                       talvenor::api::TLogarParams::New()->setEmail(kAna)->setSenha(kSenha))),
                   TLoginResultado::Aceito);
         TCobrancaPix cobranca(&api_);
-        std::optional<TCobrancaPix::TRegistroPago> paga;
-        std::optional<std::string> mensagem;
+        Desfecho desfecho;
+        auto& [paga, mensagem] = desfecho;
         cobranca.setCredenciais(kAna, kSenha);
         cobranca.setLimiteSemLoginMs(voltaAntes ? 60000 : 1500);
-        cobranca.OnPaga = [&](const TCobrancaPix::TRegistroPago& r) { paga = r; };
-        cobranca.OnSemPagamento = [&](const std::string& m) { mensagem = m; };
+        desfecho.Ouvir(cobranca);
         cobranca.Criar(Pedido());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return cobranca.estado() == TCobrancaPix::Estado::Aguardando; }, 20000));
@@ -283,11 +293,10 @@ TEST_F(CobrancaPix, AnEmptyReadIsSettledOnlyByAConfirmedCancellationOrThePayment
         SCOPED_TRACE(c.name);
         server_.clearFaults();
         TCobrancaPix cobranca(&api_);
-        std::optional<TCobrancaPix::TRegistroPago> paga;
-        std::optional<std::string> mensagem;
+        Desfecho desfecho;
+        auto& [paga, mensagem] = desfecho;
         cobranca.setLimiteCancelamentoMs(3000);
-        cobranca.OnPaga = [&](const TCobrancaPix::TRegistroPago& r) { paga = r; };
-        cobranca.OnSemPagamento = [&](const std::string& m) { mensagem = m; };
+        desfecho.Ouvir(cobranca);
         cobranca.Criar(Pedido());
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return cobranca.estado() == TCobrancaPix::Estado::Aguardando; }, 20000));
