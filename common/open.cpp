@@ -26,10 +26,14 @@ std::string SafeFileName(std::string_view text) {
     return name;
 }
 
-std::string ReceiptPdfName(std::string_view fmpIdpk) {
+std::string ChargePdfName(std::string_view prefix, std::string_view fmpIdpk) {
     const bool number = !fmpIdpk.empty() && fmpIdpk.size() <= 19 &&
                         fmpIdpk.find_first_not_of("0123456789") == std::string_view::npos;
-    return number ? "comprovante-" + std::string(fmpIdpk) + ".pdf" : std::string("comprovante.pdf");
+    return std::string(prefix) + (number ? "-" + std::string(fmpIdpk) : std::string()) + ".pdf";
+}
+
+std::string ReceiptPdfName(std::string_view fmpIdpk) {
+    return ChargePdfName("comprovante", fmpIdpk);
 }
 
 }  // namespace quenbal

@@ -763,7 +763,7 @@ void TFrmPix::rcBtnImprimirClick() {
             log::CaughtException("QR sheet printing");
         }
     };
-    pagina.nomePdf = NomePdfCobranca("QRCode-PIX", FPixIdpk);
+    pagina.nomePdf = ChargePdfName("QRCode-PIX", FPixIdpk);
     pagina.foco = rcBtnImprimir;
     ImprimirPagina(this, pagina);
 }
@@ -800,7 +800,7 @@ void TFrmPix::btnImprimirComprovanteClick() {
             log::CaughtException("receipt printing");
         }
     };
-    pagina.nomePdf = NomePdfCobranca("Comprovante-PIX", JsonGetString(&*FPixRecebido, "fmp_idpk"));
+    pagina.nomePdf = ChargePdfName("Comprovante-PIX", JsonGetString(&*FPixRecebido, "fmp_idpk"));
     pagina.foco = btnImprimirComprovante;
     ImprimirPagina(this, pagina);
 }

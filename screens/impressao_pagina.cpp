@@ -29,16 +29,6 @@ void Avisar(const QString& texto) {
 
 }  // namespace
 
-std::string NomePdfCobranca(std::string_view prefixo, std::string_view idpk) {
-    std::string chave;
-    for (const char c : idpk) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-') {
-            chave += c;
-        }
-    }
-    return std::string(prefixo) + (chave.empty() ? std::string() : "-" + chave) + ".pdf";
-}
-
 void ImprimirPagina(QWidget* tela, const TPaginaImpressa& pagina) {
     if (Dm == nullptr || !Dm->printer) {
         return;

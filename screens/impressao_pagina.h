@@ -29,8 +29,5 @@ inline constexpr const char* kPerguntaPdf = "Deseja salvar a página em PDF na p
 void ImprimirPagina(QWidget* tela, const TPaginaImpressa& pagina);
 // Saves `pagina` as a PDF in the Documents folder (on a background task) and opens it.
 void SalvarPaginaEmPdf(QWidget* tela, const TPaginaImpressa& pagina);
-// "<prefixo>-<idpk>.pdf", the charge's key kept to letters, digits and hyphens ("<prefixo>.pdf"
-// without any): a name from the platform never leaves the folder.
-std::string NomePdfCobranca(std::string_view prefixo, std::string_view idpk);
 
 }  // namespace quenbal::screens

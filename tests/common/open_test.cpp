@@ -42,6 +42,9 @@ TEST(Open, ReceiptPdfNameTakesOnlyAPlainNumber) {
     for (const auto& [idpk, name] : cases) {
         EXPECT_EQ(ReceiptPdfName(idpk), name) << idpk;
     }
+    // The printed pages' PDFs follow the same rule under their own prefix.
+    EXPECT_EQ(ChargePdfName("QRCode-PIX", "5046"), "QRCode-PIX-5046.pdf");
+    EXPECT_EQ(ChargePdfName("Comprovante-PIX", "../5046"), "Comprovante-PIX.pdf");
 }
 
 TEST(Open, DocumentsFolderFollowsXdgAndEndsInSlash) {
